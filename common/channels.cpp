@@ -1,0 +1,158 @@
+#include "common/channels.h"
+
+namespace pithy {
+
+namespace {
+// Output is handed to the file in blocks of this size.
+constexpr std::size_t kOutputBlock = 1 << 16;
+}  // namespace
+
+Channels::~Channels() { AbandonAll(); }
+
+Channels::Slot& Channels::OpenSlot(int channel) {
+  if (channel < 1 || channel > 255) throw Fault(kBadFileNameOrNumber);
+  Slot& slot = slots_[static_cast<std::size_t>(channel)];
+  if (!slot.file) throw Fault(kBadFileNameOrNumber);
+  return slot;
+}
+
+const Channels::Slot& Channels::OpenSlot(int channel) const {
+  return const_cast<Channels*>(this)->OpenSlot(channel);
+}
+
+void Channels::Open(int channel, std::string_view name, int mode, platform::Sharing sharing,
+                    int recordLength, bool replace) {
+  if (channel < 1 || channel > 255) throw Fault(kBadFileNameOrNumber);
+  Slot& slot = slots_[static_cast<std::size_t>(channel)];
+  if (slot.file) throw Fault(kChannelAlreadyOpen);
+  const Text file = TrimTrailingBlanks(name);
+  if (file.empty()) throw Fault(kBadFileName);
+  platform::Access access;
+  switch (mode) {
+    case kModeInput: access = platform::Access::kInput; break;
+    case kModeOutput: access = replace ? platform::Access::kReplace : platform::Access::kOutput; break;
+    case kModeRecord:
+      if (recordLength < 1) throw Fault(kIllegalCall);
+      access = platform::Access::kRecord;
+      break;
+    default: throw Fault(kBadFileMode);
+  }
+  try {
+    slot.file = fs_.Open(file, access, sharing);
+  } catch (const Fault& fault) {
+    if (!fault.detail().empty()) throw;
+    throw Fault(fault.code(), file);
+  }
+  slot.mode = mode;
+  slot.console = UpperCase(file) == "CON";
+  slot.recordLength = recordLength;
+  if (mode == kModeInput) slot.reader = std::make_unique<LineReader>(*slot.file);
+}
+
+void Channels::Flush(Slot& slot) {
+  if (slot.pending.empty()) return;
+  slot.file->Write(slot.pending.data(), slot.pending.size());
+  slot.pending.clear();
+}
+
+void Channels::Close(int channel) {
+  if (channel < 1 || channel > 255) return;
+  Slot& slot = slots_[static_cast<std::size_t>(channel)];
+  if (!slot.file) return;
+  // The slot is emptied even when the last write fails, so that a fault here
+  // leaves no half-open channel behind.
+  Slot closing = std::move(slot);
+  slot = Slot{};
+  try {
+    Flush(closing);
+    closing.file->Commit();
+  } catch (...) {
+    closing.file->Abandon();
+    throw;
+  }
+}
+
+void Channels::CloseAll() {
+  for (int channel = 1; channel <= 255; ++channel) Close(channel);
+}
+
+void Channels::AbandonAll() {
+  for (Slot& slot : slots_) {
+    if (!slot.file) continue;
+    slot.file->Abandon();
+    slot = Slot{};
+  }
+}
+
+bool Channels::IsOpen(int channel) const {
+  return channel >= 1 && channel <= 255 && slots_[static_cast<std::size_t>(channel)].file != nullptr;
+}
+
+int Channels::FreeChannel() const {
+  for (int channel = 1; channel <= 255; ++channel) {
+    if (!IsOpen(channel)) return channel;
+  }
+  throw Fault(kTooManyFiles);
+}
+
+int Channels::ChannelMode(int channel) const { return OpenSlot(channel).mode; }
+
+int Channels::ChannelHandle(int channel) const { return OpenSlot(channel).file->Handle(); }
+
+std::uint64_t Channels::Length(int channel) {
+  Slot& slot = OpenSlot(channel);
+  Flush(slot);
+  return slot.file->Size();
+}
+
+Text Channels::ReadLine(int channel) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeInput) throw Fault(kBadFileMode);
+  return slot.reader->ReadLine();
+}
+
+bool Channels::AtEnd(int channel) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeInput) throw Fault(kBadFileMode);
+  return slot.reader->AtEnd();
+}
+
+std::size_t Channels::SkipLine(int channel) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeInput) throw Fault(kBadFileMode);
+  return slot.reader->SkipLine();
+}
+
+void Channels::Write(int channel, std::string_view bytes) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeOutput) throw Fault(kBadFileMode);
+  slot.pending.append(bytes);
+  if (slot.console || slot.pending.size() >= kOutputBlock) Flush(slot);
+}
+
+void Channels::WriteLine(int channel, std::initializer_list<Item> items, LineEnd end) {
+  Write(channel, WriteBytes(items, end));
+}
+
+void Channels::GetRecord(int channel, long record, char* buffer) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeRecord) throw Fault(kBadFileMode);
+  if (record < 1) throw Fault(kIllegalCall);
+  const auto size = static_cast<std::size_t>(slot.recordLength);
+  const std::uint64_t offset = static_cast<std::uint64_t>(record - 1) * size;
+  // A record beyond the end reads as zero bytes where the file has none.
+  const std::size_t got = slot.file->ReadAt(buffer, size, offset);
+  for (std::size_t i = got; i < size; ++i) buffer[i] = 0;
+}
+
+void Channels::PutRecord(int channel, long record, const char* data) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeRecord) throw Fault(kBadFileMode);
+  if (record < 1) throw Fault(kIllegalCall);
+  const auto size = static_cast<std::size_t>(slot.recordLength);
+  slot.file->WriteAt(data, size, static_cast<std::uint64_t>(record - 1) * size);
+}
+
+platform::File& Channels::FileOf(int channel) { return *OpenSlot(channel).file; }
+
+}  // namespace pithy

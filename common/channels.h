@@ -1,0 +1,83 @@
+// The channel table: files and the console reached by channel numbers 1..255.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "common/line_reader.h"
+#include "common/text_conventions.h"
+#include "platform/file_system.h"
+
+namespace pithy {
+
+// Channel modes, by their numbers.
+enum ChannelModeNumber : int { kModeInput = 1, kModeOutput = 2, kModeRecord = 4 };
+
+class Channels {
+ public:
+  explicit Channels(platform::FileSystem& fs) : fs_(fs) {}
+  ~Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+
+  // Opens a channel. The name loses its trailing blanks. Mode 1 input, 2
+  // output, 4 record access with the given record length. An output channel
+  // opened with replace set keeps the old file until the channel is closed in
+  // order. Faults: 52 bad number, 55 already open, 64 empty name, and the
+  // file system's own.
+  void Open(int channel, std::string_view name, int mode,
+            platform::Sharing sharing = platform::Sharing::kShared,
+            int recordLength = 0, bool replace = false);
+  // Closes in order; a channel that is not open is left alone.
+  void Close(int channel);
+  // The orderly end: every open channel closed in order.
+  void CloseAll();
+  // After a fault: every channel closed, replacements thrown away.
+  void AbandonAll();
+
+  bool IsOpen(int channel) const;
+  // The lowest channel number that is not open.
+  int FreeChannel() const;
+  int ChannelMode(int channel) const;
+  int ChannelHandle(int channel) const;
+  // Length of the channel's file in bytes.
+  std::uint64_t Length(int channel);
+
+  // Input channels (fault 54 on any other).
+  Text ReadLine(int channel);
+  bool AtEnd(int channel);
+  // Skips one line and gives its length, without building it.
+  std::size_t SkipLine(int channel);
+
+  // Output channels.
+  void Write(int channel, std::string_view bytes);
+  void WriteLine(int channel, std::initializer_list<Item> items,
+                 LineEnd end = LineEnd::kNewLine);
+
+  // Record channels: record numbers from 1.
+  void GetRecord(int channel, long record, char* buffer);
+  void PutRecord(int channel, long record, const char* data);
+
+  // The file behind an open channel.
+  platform::File& FileOf(int channel);
+
+ private:
+  struct Slot {
+    std::unique_ptr<platform::File> file;
+    int mode = 0;
+    int recordLength = 0;
+    std::unique_ptr<LineReader> reader;
+    std::string pending;  // output not yet handed to the file
+    bool console = false;  // console lines go out at once
+  };
+  Slot& OpenSlot(int channel);
+  const Slot& OpenSlot(int channel) const;
+  void Flush(Slot& slot);
+
+  platform::FileSystem& fs_;
+  std::array<Slot, 256> slots_{};
+};
+
+}  // namespace pithy

@@ -1,0 +1,59 @@
+// Run-time faults: one numeric table for both programs.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace pithy {
+
+// Codes of the fault table; names for the ones the code raises itself.
+enum FaultCode : int {
+  kIllegalCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kDivisionByZero = 11,
+  kOutOfTextSpace = 14,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kChannelAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// A fault carries its code and, optionally, a detail (the file name that
+// failed, say) for the one-line description.
+class Fault : public std::runtime_error {
+ public:
+  explicit Fault(int code, std::string detail = {});
+  int code() const { return code_; }
+  const std::string& detail() const { return detail_; }
+
+ private:
+  int code_;
+  std::string detail_;
+};
+
+// Raising a fault by number: a code outside 1..255 becomes fault 5.
+[[noreturn]] void RaiseFault(int code);
+
+// The standard one-line description of a fault code, as shown when a fault
+// ends a program without a handler.
+std::string FaultDescription(int code);
+
+// The description with the fault's detail, if any: "File not found: X".
+std::string FaultLine(const Fault& fault);
+
+// Maps an errno value to its fault code.
+int FaultCodeOfErrno(int err);
+
+}  // namespace pithy

@@ -1,0 +1,160 @@
+#include "common/text_conventions.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+
+namespace pithy {
+namespace {
+
+int FaultOf(auto&& action) {
+  try {
+    action();
+  } catch (const Fault& fault) {
+    return fault.code();
+  }
+  return 0;
+}
+
+TEST(NumberTextTest, SignPositionAndItems) {
+  const struct { long long value; const char* text; } cases[] = {
+      {0, " 0"}, {42, " 42"}, {-7, "-7"}, {2147483647, " 2147483647"},
+      {-2147483648LL, "-2147483648"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+  EXPECT_EQ(WriteBytes({-7L}, kContinue), "-7 ");
+  EXPECT_EQ(WriteBytes({5}, kContinue), " 5 ");
+}
+
+TEST(RealTextTest, SevenDigitsFixedPoint) {
+  const struct { float value; const char* text; } cases[] = {
+      {2.26f, " 2.26"}, {0.02f, " .02"}, {3.0f, " 3"}, {0.0f, " 0"}, {-1.0f, "-1"},
+      {2.5f, " 2.5"}, {130.0f, " 130"}, {1.2345678f, " 1.234568"}, {-0.5f, "-.5"},
+      {33.33f, " 33.33"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << c.value;
+  EXPECT_EQ(WriteBytes({2.26f}, kContinue), " 2.26 ");
+}
+
+TEST(HexTextTest, UpperCaseNoPrefix) {
+  EXPECT_EQ(HexText(0), "0");
+  EXPECT_EQ(HexText(79), "4F");
+  EXPECT_EQ(HexText(123), "7B");
+  EXPECT_EQ(HexText(0xFFFF), "FFFF");
+  EXPECT_EQ(FaultOf([] { HexText(-1); }), kIllegalCall);
+}
+
+TEST(TextToNumberTest, Syntax) {
+  const struct { const char* text; double value; } cases[] = {
+      {"07", 7}, {"-1", -1}, {"-0", 0}, {"12abc", 12}, {"abc", 0}, {" 3", 3}, {"", 0},
+      {"+2", 2}, {"2.5", 2.5}, {".5", 0.5}, {"1.2.3", 1.2}, {"-", 0}, {"-.", 0}, {"3 4", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << c.text;
+}
+
+TEST(RoundToIntegerTest, HalfToEvenAndRange) {
+  const struct { double value; long result; } cases[] = {
+      {2.5, 2}, {3.5, 4}, {14.5, 14}, {15.5, 16}, {-2.5, -2}, {-0.5, 0}, {2.4999, 2},
+      {32767.4, 32767}, {-32768.0, -32768},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundToInteger(c.value, IntKind::kShort), c.result) << c.value;
+  EXPECT_EQ(FaultOf([] { RoundToInteger(40000.0, IntKind::kShort); }), kOverflow);
+  EXPECT_EQ(FaultOf([] { RoundToInteger(32767.5, IntKind::kShort); }), kOverflow);
+  EXPECT_EQ(RoundToInteger(40000.0, IntKind::kLong), 40000);
+  EXPECT_EQ(FaultOf([] { RoundToInteger(2147483648.0, IntKind::kLong); }), kOverflow);
+}
+
+TEST(ArithmeticTest, FloorAndTruncatingDivision) {
+  EXPECT_EQ(FloorOf(2.7), 2);
+  EXPECT_EQ(FloorOf(-2.5), -3);
+  EXPECT_EQ(IntDiv(-7, 2), -3);
+  EXPECT_EQ(IntMod(-7, 2), -1);
+  EXPECT_EQ(IntMod(7, -2), 1);
+  EXPECT_EQ(FaultOf([] { IntDiv(1, 0); }), kDivisionByZero);
+}
+
+TEST(TextOperationsTest, UpperCaseOnlyLetters) {
+  EXPECT_EQ(UpperCase("abz AZ 09,\xFE\x81"), "ABZ AZ 09,\xFE\x81");
+}
+
+TEST(TextOperationsTest, FindText) {
+  EXPECT_EQ(FindText("x MARK y", "MARK"), 3);
+  EXPECT_EQ(FindText("x MARK y", "mark"), 0);
+  EXPECT_EQ(FindText("abc", ""), 1);
+  EXPECT_EQ(FindText("", ""), 0);
+  EXPECT_EQ(FindText("", "a"), 0);
+}
+
+TEST(TextOperationsTest, PiecesAreCutToTheText) {
+  EXPECT_EQ(LeftText("abc", 5), "abc");
+  EXPECT_EQ(LeftText("abc", 0), "");
+  EXPECT_EQ(RightText("abcd", 2), "cd");
+  EXPECT_EQ(RightText("abcd", 9), "abcd");
+  EXPECT_EQ(MidText("abcd", 2), "bcd");
+  EXPECT_EQ(MidText("abcd", 5), "");
+  EXPECT_EQ(MidText("abcd", 3, 9), "cd");
+  EXPECT_EQ(MidText("abcd", 2, 0), "");
+  EXPECT_EQ(CharText(0), std::string(1, '\0'));
+  EXPECT_EQ(CharText(254), "\xFE");
+}
+
+TEST(TextLimitTest, AppendPastTheLimitIsFault14) {
+  Text text(kMaxText - 1, 'x');
+  AppendText(text, "y");
+  EXPECT_EQ(text.size(), kMaxText);
+  EXPECT_EQ(FaultOf([&] { AppendText(text, "z"); }), kOutOfTextSpace);
+  EXPECT_EQ(text.size(), kMaxText);
+}
+
+TEST(FixedFieldTest, FirstBytesBlankPadded) {
+  char slot[40];
+  StoreFixed(slot, 40, std::string(45, 'p'));
+  EXPECT_EQ(ReadFixed(slot, 40), std::string(40, 'p'));
+  StoreFixed(slot, 40, "R");
+  EXPECT_EQ(ReadFixed(slot, 40), "R" + std::string(39, ' '));
+  char one[1];
+  StoreFixed(one, 1, "");
+  EXPECT_EQ(ReadFixed(one, 1), " ");
+  EXPECT_EQ(TrimTrailingBlanks("a b  "), "a b");
+  EXPECT_EQ(TrimBlanks("  a b  "), "a b");
+}
+
+TEST(WriteBytesTest, ItemsLineEndsAndContinueMark) {
+  EXPECT_EQ(WriteBytes({"Quote number:", 12L, "chosen("}, kContinue), "Quote number: 12 chosen(");
+  EXPECT_EQ(WriteBytes({""}), "\r\n");
+  EXPECT_EQ(WriteBytes({"a\r\nb"}), "a\r\nb\r\n");
+}
+
+TEST(SystemValuesTest, DateAndClockFromTheClock) {
+  platform::FixedClock clock({1992, 3, 7, 3723.25});
+  platform::SetClock(&clock);
+  EXPECT_EQ(DateText(), "03-07-1992");
+  EXPECT_FLOAT_EQ(ClockSeconds(), 3723.25f);
+  platform::SetClock(nullptr);
+}
+
+TEST(SystemValuesTest, CommandText) {
+  const char* none[] = {"pithyday"};
+  EXPECT_EQ(CommandText(1, none), "");
+  const char* words[] = {"pithyday", "/?", "debug"};
+  EXPECT_EQ(CommandText(3, words), "/? DEBUG");
+  const char* blanks[] = {"pithyday", "  debug"};
+  EXPECT_EQ(CommandText(2, blanks), "DEBUG");
+}
+
+TEST(RandomTest, RangeAndReseed) {
+  Reseed(1.0);
+  const float first = NextRandom();
+  Reseed(1.0);
+  EXPECT_EQ(NextRandom(), first);
+  Reseed(2.0);
+  EXPECT_NE(NextRandom(), first);
+  for (int i = 0; i < 10000; ++i) {
+    const float v = NextRandom();
+    ASSERT_GE(v, 0.0f);
+    ASSERT_LT(v, 1.0f);
+  }
+}
+
+}  // namespace
+}  // namespace pithy

@@ -1,0 +1,68 @@
+// Files by name, as the channels need them. One POSIX implementation and an
+// in-memory fake for tests; failures are faults with the code of the fault
+// table (ENOENT 53, a missing directory 76, EACCES 70, ENOSPC 61 ...).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class Access {
+  kInput,    // an existing file, read sequentially
+  kOutput,   // created, or emptied if it exists
+  kReplace,  // like kOutput, but the old file stays until Commit(): the new
+             // content goes to a temporary beside it and is renamed over it
+  kRecord,   // read and written at offsets; created empty when missing
+};
+
+// Sharing: kDenyWrite lets others read but not write while this file is open,
+// and fails while another program has the file open for writing.
+enum class Sharing { kShared, kDenyWrite };
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Sequential reading; 0 at the end of the file.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // Sequential writing; all bytes or a fault.
+  virtual void Write(const char* data, std::size_t size) = 0;
+  virtual std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) = 0;
+  virtual void WriteAt(const char* data, std::size_t size, std::uint64_t offset) = 0;
+  virtual std::uint64_t Size() = 0;
+  // The operating system's handle behind the file.
+  virtual int Handle() const = 0;
+  // Ends the file in order: a replacement is flushed and renamed into place.
+  virtual void Commit() {}
+  // Ends the file after a failure: a replacement is thrown away and the old
+  // file stays as it was.
+  virtual void Abandon() {}
+  // Identity of the file on its device, for telling whether two names meet.
+  virtual bool SameFileAs(const std::string& name) const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The name is used as given (the caller drops trailing blanks). "CON" with
+  // kOutput is the console: standard output.
+  virtual std::unique_ptr<File> Open(const std::string& name, Access access,
+                                     Sharing sharing = Sharing::kShared) = 0;
+};
+
+// The real file system of the process.
+FileSystem& PosixFileSystem();
+
+// An in-memory disk for unit tests: names map to contents; "CON" collects
+// console output.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& name, Access access,
+                             Sharing sharing = Sharing::kShared) override;
+  std::map<std::string, std::string> files;
+  std::string console;
+};
+
+}  // namespace platform

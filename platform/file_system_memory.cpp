@@ -1,0 +1,74 @@
+// The in-memory disk of the unit tests.
+#include <algorithm>
+#include <cstring>
+
+#include "common/fault.h"
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+class MemoryFile : public File {
+ public:
+  MemoryFile(std::string& target, int handle, bool replace)
+      : target_(target), handle_(handle), replace_(replace) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = ReadAt(buffer, size, position_);
+    position_ += n;
+    return n;
+  }
+  void Write(const char* data, std::size_t size) override {
+    Contents().append(data, size);
+  }
+  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    const std::string& bytes = Contents();
+    if (offset >= bytes.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, bytes.size() - offset);
+    std::memcpy(buffer, bytes.data() + offset, n);
+    return n;
+  }
+  void WriteAt(const char* data, std::size_t size, std::uint64_t offset) override {
+    std::string& bytes = Contents();
+    if (bytes.size() < offset + size) bytes.resize(offset + size, '\0');
+    std::memcpy(bytes.data() + offset, data, size);
+  }
+  std::uint64_t Size() override { return Contents().size(); }
+  int Handle() const override { return handle_; }
+  void Commit() override {
+    if (replace_) target_ = pending_;
+    replace_ = false;
+  }
+  bool SameFileAs(const std::string&) const override { return false; }
+
+ private:
+  std::string& Contents() { return replace_ ? pending_ : target_; }
+
+  std::string& target_;
+  int handle_;
+  bool replace_;
+  std::string pending_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access access, Sharing) {
+  static int nextHandle = 5;
+  if (access == Access::kOutput && name == "CON") {
+    return std::make_unique<MemoryFile>(console, 1, false);
+  }
+  auto found = files.find(name);
+  switch (access) {
+    case Access::kInput:
+      if (found == files.end()) throw pithy::Fault(pithy::kFileNotFound, name);
+      break;
+    case Access::kOutput: files[name].clear(); break;
+    case Access::kReplace:
+    case Access::kRecord: files[name]; break;
+  }
+  return std::make_unique<MemoryFile>(files[name], nextHandle++, access == Access::kReplace);
+}
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/file_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "common/fault.h"
+
+namespace platform {
+namespace {
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pithyfsXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static int FaultOf(auto&& action) {
+    try {
+      action();
+    } catch (const pithy::Fault& fault) {
+      return fault.code();
+    }
+    return 0;
+  }
+  FileSystem& fs_ = PosixFileSystem();
+  std::string dir_;
+};
+
+TEST_F(PosixFileSystemTest, OpenFailuresMapToFaultCodes) {
+  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("missing"), Access::kInput); }), pithy::kFileNotFound);
+  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("nodir/file"), Access::kInput); }), pithy::kPathNotFound);
+  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("nodir/file"), Access::kReplace); }), pithy::kPathNotFound);
+  EXPECT_EQ(FaultOf([&] { fs_.Open(dir_, Access::kInput); }), pithy::kPathFileAccessError);
+}
+
+// A program holding the file deny-write keeps writers out, and a deny-write
+// open fails while a writer has it; readers pass either way.
+TEST_F(PosixFileSystemTest, DenyWriteSharing) {
+  const std::string cfg = Path("PITHYDAY.CFG");
+  {
+    auto publisher = fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord); }), pithy::kPermissionDenied);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite); }),
+              pithy::kPermissionDenied);
+    EXPECT_NO_THROW(fs_.Open(cfg, Access::kInput));
+  }
+  {
+    auto utility = fs_.Open(cfg, Access::kRecord);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite); }),
+              pithy::kPermissionDenied);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kInput, Sharing::kDenyWrite); }),
+              pithy::kPermissionDenied);
+  }
+  EXPECT_NO_THROW(fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite)) << "released on close";
+}
+
+TEST_F(PosixFileSystemTest, ReplacementIsAtomicAndKeepsPermissionBits) {
+  const std::string dest = Path("dest");
+  { std::ofstream(dest) << "old"; }
+  chmod(dest.c_str(), 0640);
+  auto file = fs_.Open(dest, Access::kReplace);
+  file->Write("new", 3);
+  EXPECT_EQ(Contents(dest), "old");
+  file->Commit();
+  EXPECT_EQ(Contents(dest), "new");
+  struct stat st {};
+  stat(dest.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  auto abandoned = fs_.Open(dest, Access::kReplace);
+  abandoned->Write("partial", 7);
+  abandoned->Abandon();
+  EXPECT_EQ(Contents(dest), "new");
+  EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 1").c_str()), 0) << "no temporary left";
+}
+
+TEST_F(PosixFileSystemTest, SameFileThroughLinks) {
+  const std::string source = Path("src");
+  { std::ofstream(source) << "x"; }
+  ASSERT_EQ(symlink(source.c_str(), Path("sym").c_str()), 0);
+  ASSERT_EQ(link(source.c_str(), Path("hard").c_str()), 0);
+  auto file = fs_.Open(source, Access::kInput);
+  EXPECT_TRUE(file->SameFileAs(Path("sym")));
+  EXPECT_TRUE(file->SameFileAs(Path("hard")));
+  EXPECT_TRUE(file->SameFileAs(dir_ + "/./src"));
+  EXPECT_FALSE(file->SameFileAs(Path("other")));
+}
+
+}  // namespace
+}  // namespace platform
