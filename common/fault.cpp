@@ -7,6 +7,12 @@ namespace pithy {
 Fault::Fault(int code, std::string detail)
     : std::runtime_error(FaultDescription(code)), code_(code), detail_(std::move(detail)) {}
 
+Fault Fault::Described(int code, std::string description) {
+  Fault fault(code);
+  fault.description_ = std::move(description);
+  return fault;
+}
+
 void RaiseFault(int code) {
   if (code < 1 || code > 255) code = kIllegalCall;
   throw Fault(code);
@@ -39,6 +45,7 @@ std::string FaultDescription(int code) {
 }
 
 std::string FaultLine(const Fault& fault) {
+  if (!fault.description().empty()) return fault.description();
   std::string line = FaultDescription(fault.code());
   if (!fault.detail().empty()) line += ": " + fault.detail();
   return line;

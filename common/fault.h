@@ -35,12 +35,17 @@ enum FaultCode : int {
 class Fault : public std::runtime_error {
  public:
   explicit Fault(int code, std::string detail = {});
+  // A fault with a description of its own, for conditions the fault table
+  // has no words for (a destination that is its own source, say).
+  static Fault Described(int code, std::string description);
   int code() const { return code_; }
   const std::string& detail() const { return detail_; }
+  const std::string& description() const { return description_; }
 
  private:
   int code_;
   std::string detail_;
+  std::string description_;
 };
 
 // Raising a fault by number: a code outside 1..255 becomes fault 5.
