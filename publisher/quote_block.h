@@ -1,0 +1,63 @@
+// The texts that the publisher splices into every target: the quote block
+// (the quote, an optional date line, optional day information with the
+// Christmas countdown) and the two-line credit in each of the three styles.
+// Lines are joined by CR LF with none after the last: the splicing adds it.
+//
+// Everything here is a pure function of its arguments (today's date comes in
+// as its "MM-DD-YYYY" text) so that any day can be composed in a test. Each
+// numbered step reports its location number as it begins, to a callback or
+// straight into the caller's location variable, for the fatal error report;
+// a fault leaves the location of its step.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "common/text_conventions.h"
+
+namespace pithy {
+
+// A switch of the configuration record is on for "Y" or "y".
+bool SwitchOn(char field);
+
+// The quote block: the quote text and CR LF, then the date line (with an
+// empty line before it) when includeDate is on, then the day information when
+// includeDayInfo is on. Locations 80 to 94. Appends beyond 32767 bytes are
+// fault 14; a date the calendar refuses throws CalendarRefusal
+// (calendar/calendar.h).
+Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
+                       const std::function<void(int)>& setLocation);
+// The same, setting the caller's location variable.
+Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
+                       int& location);
+
+// The credit line of each target style: 0 plain ASCII, 1 framed by the IBM
+// graphics square (byte 254), 2 as 1 in ANSI colour (red on blue, bold),
+// reset at the end of the second line.
+struct CreditLines {
+  Text style0, style1, style2;
+};
+
+// The credit lines around the sysop's site text. Locations 103 to 105.
+CreditLines ComposeCreditLines(std::string_view siteText,
+                               const std::function<void(int)>& setLocation);
+CreditLines ComposeCreditLines(std::string_view siteText, int& location);
+
+// The longest site text: "* PITHYDAY 4.03 * " + site + " *" then fills 76
+// columns, so the first credit line fits an 80-column screen with room for
+// the board's own margin.
+constexpr std::size_t kMaxSiteText = 56;
+
+// The site text as the credit line may carry it: cut to its first 56 bytes,
+// and every control byte (0 to 31 and 127) made a blank. The credit line ends
+// up on the board's screens, which callers' terminals interpret; without
+// control bytes the sysop's setting can neither inject an escape sequence
+// nor break the line. Bytes above 127 are code page 437 characters and stay.
+Text LimitSiteText(std::string_view raw);
+
+// The site text from the environment variable PITHYDAY_SITE, limited as
+// above; unset or empty gives the empty text.
+Text SiteTextFromEnvironment();
+
+}  // namespace pithy

@@ -1,0 +1,197 @@
+#include "publisher/quote_block.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calendar/calendar.h"
+
+namespace pithy {
+namespace {
+
+// Composes with the location steps recorded in order.
+struct Composed {
+  Text block;
+  std::vector<int> locations;
+};
+
+Composed Compose(const Text& quote, const Text& date, char includeDate, char includeDayInfo) {
+  Composed composed;
+  composed.block = ComposeQuoteBlock(quote, date, includeDate, includeDayInfo,
+                                     [&](int n) { composed.locations.push_back(n); });
+  return composed;
+}
+
+const Text kDateLine = "\r\nQuote created on: Sunday, September 20, 1992\r\n";
+const Text kDayInfo =
+    "Information on: 09-20-1992 It is the 264 day in the year\r\n"
+    "It is the 33866 day of the century. Christmas is 95 days from now!";
+
+TEST(QuoteBlockTest, BothSwitchesOnByteForByte) {
+  const Composed composed = Compose("Be kind.", "09-20-1992", 'Y', 'Y');
+  EXPECT_EQ(composed.block,
+            "Be kind.\r\n"
+            "\r\n"
+            "Quote created on: Sunday, September 20, 1992\r\n"
+            "Information on: 09-20-1992 It is the 264 day in the year\r\n"
+            "It is the 33866 day of the century. Christmas is 95 days from now!");
+  EXPECT_EQ(composed.locations, (std::vector<int>{80, 81, 82, 84, 85, 86, 87, 90, 91, 93}));
+}
+
+TEST(QuoteBlockTest, SwitchCombinations) {
+  const struct {
+    char includeDate, includeDayInfo;
+    Text block;
+    std::vector<int> locations;
+  } cases[] = {
+      {'N', 'N', "Be kind.\r\n", {80, 81, 84}},
+      {'y', '\0', "Be kind.\r\n" + kDateLine, {80, 81, 82, 84}},
+      {' ', 'y', "Be kind.\r\n" + kDayInfo, {80, 81, 84, 85, 86, 87, 90, 91, 93}},
+      {'Y', 'n', "Be kind.\r\n" + kDateLine, {80, 81, 82, 84}},
+      {'\0', 'Y', "Be kind.\r\n" + kDayInfo, {80, 81, 84, 85, 86, 87, 90, 91, 93}},
+  };
+  for (const auto& c : cases) {
+    const Composed composed = Compose("Be kind.", "09-20-1992", c.includeDate, c.includeDayInfo);
+    const std::string switches = {'[', c.includeDate, c.includeDayInfo, ']'};
+    EXPECT_EQ(composed.block, c.block) << switches;
+    EXPECT_EQ(composed.locations, c.locations) << switches;
+  }
+}
+
+TEST(QuoteBlockTest, ChristmasCountdown) {
+  const struct {
+    const char* date;
+    const char* ending;
+    int step;
+  } cases[] = {
+      {"12-25-1991", " day of the century. It's CHRISTMAS!!!!!!!", 94},
+      {"12-24-1991", " day of the century. Christmas is 1 days from now!", 91},
+      {"12-24-1992", " day of the century. It's CHRISTMAS!!!!!!!", 94},
+      {"12-25-1992", " day of the century. Christmas was 1 days ago!", 88},
+      {"12-31-1992", " day of the century. Christmas was 7 days ago!", 88},
+      {"01-01-1993", " day of the century. Christmas is 358 days from now!", 91},
+      {"01-01-2000", " day of the century. Christmas is 358 days from now!", 91},
+  };
+  for (const auto& c : cases) {
+    const Composed composed = Compose("Q", c.date, 'N', 'Y');
+    EXPECT_TRUE(composed.block.ends_with(c.ending)) << c.date << ": " << composed.block;
+    std::vector<int> steps = {80, 81, 84, 85, 86, 87, 90, 93};
+    steps.insert(std::upper_bound(steps.begin(), steps.end(), c.step), c.step);
+    EXPECT_EQ(composed.locations, steps) << c.date;
+  }
+}
+
+TEST(QuoteBlockTest, DayKeepsItsLeadingZero) {
+  EXPECT_EQ(Compose("Q", "09-05-1992", 'Y', 'N').block,
+            "Q\r\n\r\nQuote created on: Saturday, September 05, 1992\r\n");
+}
+
+TEST(QuoteBlockTest, StopsAtTheStepThatFails) {
+  // The day information of 09-20-1992 adds 58 bytes in step 85, 36 in step 86
+  // and 30 in step 91, after the 2 bytes of step 80.
+  const struct {
+    std::size_t quoteLength;
+    const char* date;
+    char includeDate, includeDayInfo;
+    const char* stop;
+    int location;
+  } cases[] = {
+      {32765, "09-20-1992", 'N', 'N', "", 84},
+      {32766, "09-20-1992", 'N', 'N', "fault 14", 80},
+      {32765, "09-20-1992", 'Y', 'N', "fault 14", 82},
+      {32708, "09-20-1992", 'N', 'Y', "fault 14", 85},
+      {32707, "09-20-1992", 'N', 'Y', "fault 14", 86},
+      {32642, "09-20-1992", 'N', 'Y', "fault 14", 91},
+      {32641, "09-20-1992", 'N', 'Y', "", 93},
+      {1, "09-20-1582", 'Y', 'Y', "Date2Julian: Year is less than 1583", 82},
+      {1, "09-20-1583", 'N', 'Y', "Date2Julian: Year is less than 1583", 85},
+      {1, "09-20-1599", 'N', 'Y', "Date2Julian: Year is less than 1583", 86},
+      {1, "09-20-32768", 'Y', 'N', "fault 6", 82},
+  };
+  for (const auto& c : cases) {
+    int location = 0;
+    std::string stop;
+    try {
+      ComposeQuoteBlock(Text(c.quoteLength, 'q'), c.date, c.includeDate, c.includeDayInfo,
+                        [&](int n) { location = n; });
+    } catch (const Fault& fault) {
+      stop = "fault " + std::to_string(fault.code());
+    } catch (const CalendarRefusal& refusal) {
+      stop = refusal.what();
+    }
+    EXPECT_EQ(stop, c.stop) << c.quoteLength << " " << c.date;
+    EXPECT_EQ(location, c.location) << c.quoteLength << " " << c.date;
+  }
+}
+
+const Text kNotice0 = "* A new quote every day from your sysop's collection *";
+const Text kNotice1 = "\xFE A new quote every day from your sysop's collection \xFE";
+
+TEST(CreditLinesTest, ThreeStyles) {
+  const struct {
+    const char* site;
+    Text style0, style1, style2;
+  } cases[] = {
+      {"Joe's Board",
+       "* PITHYDAY 4.03 * Joe's Board *\r\n" + kNotice0,
+       "\xFE PITHYDAY 4.03 \xFE Joe's Board \xFE\r\n" + kNotice1,
+       "\x1b[31;44;1m\xFE PITHYDAY 4.03 \xFE Joe's Board \xFE\r\n" + kNotice1 + "\x1b[0m"},
+      {"",
+       "* PITHYDAY 4.03 *  *\r\n" + kNotice0,
+       "\xFE PITHYDAY 4.03 \xFE  \xFE\r\n" + kNotice1,
+       "\x1b[31;44;1m\xFE PITHYDAY 4.03 \xFE  \xFE\r\n" + kNotice1 + "\x1b[0m"},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> locations;
+    const CreditLines lines = ComposeCreditLines(c.site, [&](int n) { locations.push_back(n); });
+    EXPECT_EQ(lines.style0, c.style0) << c.site;
+    EXPECT_EQ(lines.style1, c.style1) << c.site;
+    EXPECT_EQ(lines.style2, c.style2) << c.site;
+    EXPECT_EQ(locations, (std::vector<int>{103, 104, 105}));
+  }
+  for (unsigned char byte : kNotice0) EXPECT_TRUE(byte >= 32 && byte < 127) << int{byte};
+}
+
+TEST(CreditLinesTest, LongestSiteTextFillsSeventySixColumns) {
+  const CreditLines lines = ComposeCreditLines(LimitSiteText(Text(80, 'x')), [](int) {});
+  EXPECT_EQ(lines.style0.find('\r'), 76u);
+}
+
+TEST(SiteTextTest, CutAndControlBytesBlanked) {
+  const struct { Text raw, site; } cases[] = {
+      {"", ""},
+      {"Joe's Board, Springfield", "Joe's Board, Springfield"},
+      {Text(60, 'x'), Text(56, 'x')},
+      {"\x1b[2J\x1b[31mRED", " [2J [31mRED"},
+      {Text("a\tb\r\nc\x7f" "d\0e", 10), "a b  c d e"},
+      {"\xFE\x80\xFF", "\xFE\x80\xFF"},
+      {Text(55, 'x') + "\x1b" + "yy", Text(55, 'x') + " "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LimitSiteText(c.raw), c.site) << c.raw;
+}
+
+TEST(SiteTextTest, FromTheEnvironment) {
+  const char* saved = std::getenv("PITHYDAY_SITE");
+  const std::optional<std::string> before =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+
+  unsetenv("PITHYDAY_SITE");
+  EXPECT_EQ(SiteTextFromEnvironment(), "");
+  setenv("PITHYDAY_SITE", "", 1);
+  EXPECT_EQ(SiteTextFromEnvironment(), "");
+  setenv("PITHYDAY_SITE", ("The \x1b[5mBlinking\x1b[0m Board " + Text(60, '-')).c_str(), 1);
+  EXPECT_EQ(SiteTextFromEnvironment(), "The  [5mBlinking [0m Board " + Text(29, '-'));
+
+  if (before) {
+    setenv("PITHYDAY_SITE", before->c_str(), 1);
+  } else {
+    unsetenv("PITHYDAY_SITE");
+  }
+}
+
+}  // namespace
+}  // namespace pithy
