@@ -1,0 +1,66 @@
+#include "common/quote_count.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pithy {
+namespace {
+
+struct Counted {
+  long count;
+  std::vector<long> progress;
+};
+
+Counted Count(const std::string& bytes) {
+  platform::MemoryFileSystem fs;
+  fs.files["PITHYDAY.QUO"] = bytes;
+  auto file = fs.Open("PITHYDAY.QUO", platform::Access::kInput);
+  LineReader reader(*file);
+  Counted result;
+  result.count = CountQuoteBlocks(reader, [&](long soFar) { result.progress.push_back(soFar); });
+  return result;
+}
+
+TEST(QuoteCountTest, BlocksEndAtEmptyLinesAndAtTheEnd) {
+  const struct {
+    std::string bytes;
+    long count;
+  } cases[] = {
+      {"", 1},
+      {"A\r\n\r\nB", 2},
+      {"A\r\n\r\nB\r\n\r\n", 2},
+      {"A\r\n\r\n\r\nB", 3},
+      {"A\r\n\r\nB\r\n\r\n\r\n", 3},
+      {"A", 1},
+      {"A\r\n", 1},
+      {"\r\n", 1},
+      {"\r\n\r\n", 2},
+      // A line of blanks is not empty; a lone LF is a byte of its line.
+      {"A\r\n \r\nB\r\n\r\n", 1},
+      {"A\r\n\n\r\nB\r\n\r\n", 1},
+      // Two lines to a quote, and a quote after the data's end mark is not data.
+      {"A1\r\nA2\r\n\r\nB1\r\nB2\r\n\r\n", 2},
+      {"A\r\n\r\n\x1A" "B\r\n\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    const Counted counted = Count(c.bytes);
+    EXPECT_EQ(counted.count, c.count) << testing::PrintToString(c.bytes);
+    // The sink sees every count before it grows: 0, 1, ..., count - 1.
+    std::vector<long> expected;
+    for (long i = 0; i < c.count; ++i) expected.push_back(i);
+    EXPECT_EQ(counted.progress, expected) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(QuoteCountTest, CountsPastThe16BitRangeAndAcrossBufferRefills) {
+  // More bytes than one buffer holds, and more blocks than a short integer.
+  std::string bytes;
+  const long quotes = 40000;
+  for (long i = 0; i < quotes; ++i) bytes += "A quote of some length, as a quote file has it.\r\n\r\n";
+  ASSERT_GT(bytes.size(), LineReader::kBufferSize);
+  EXPECT_EQ(Count(bytes).count, quotes);
+}
+
+}  // namespace
+}  // namespace pithy
