@@ -1,0 +1,34 @@
+#include "publisher/dvcheck.h"
+
+#include <gtest/gtest.h>
+
+namespace pithy {
+namespace {
+
+TEST(DvcheckTest, VersionWordsAndTheirLines) {
+  const struct { std::uint16_t word; const char* line; } cases[] = {
+      {0x021A, "Desqview version: 2.26 has been detected....\r\n"},
+      {0x0200, "Desqview version: 2 has been detected....\r\n"},
+      {0x0002, "Desqview version: .02 has been detected....\r\n"},
+      {0x0232, "Desqview version: 2.5 has been detected....\r\n"},
+      // A high byte of 80h or more is a negative major; the low byte of a
+      // negative word is a negative minor.
+      {0x8105, "Desqview version:-129.51 has been detected....\r\n"},
+      {0xFF00, "Desqview version:-1 has been detected....\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DesqviewLine(DecodeDesqviewVersion(c.word)), c.line) << c.word;
+}
+
+TEST(DvcheckTest, AbsentOnThisPlatformAndRoutinesKept) {
+  EXPECT_EQ(DesqviewVersion(), -1.0f);
+  // The version routine is the status routine with "mov ax, bx" after the
+  // interrupt.
+  std::vector<std::uint8_t> expected(kStatusRoutine.begin(), kStatusRoutine.end());
+  expected.insert(expected.begin() + 20, {0x89, 0xD8});
+  EXPECT_EQ(std::vector<std::uint8_t>(kVersionRoutine.begin(), kVersionRoutine.end()), expected);
+  EXPECT_EQ(kStatusRoutine[18], 0xCD);
+  EXPECT_EQ(kStatusRoutine[19], 0x21);
+}
+
+}  // namespace
+}  // namespace pithy

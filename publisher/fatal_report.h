@@ -1,0 +1,40 @@
+// The fatal error report: the publisher's single fault handler.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/text_conventions.h"
+#include "publisher/run_state.h"
+
+namespace pithy {
+
+// Where the report is shown and where its key comes from.
+class ReportScreen {
+ public:
+  virtual ~ReportScreen() = default;
+  virtual void Clear() = 0;
+  // One line of screen output, without its line end.
+  virtual void Line(const Text& text) = 0;
+  // Waits for a key; the empty text when no key can come (no terminal).
+  virtual Text WaitKey() = 0;
+};
+
+// The three free-memory figures of the report.
+struct MemoryFigures {
+  long freeText;       // bytes the quote text variable can still grow by
+  long largestBlock;   // bytes of memory the system can still give
+  long stackLeft;      // bytes of stack not in use
+};
+MemoryFigures MeasureMemory(const RunState& state);
+
+// The lines of the report up to, and including, the key prompt (or the
+// warning lines when the console was never ready).
+std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryFigures& memory);
+
+// Shows the report, waits for the key and gives the exit status. A "Y"
+// raises the fault again with no handler: its one-line description follows
+// the report.
+int ReportFatalError(RunState& state, const Fault& fault, ReportScreen& screen);
+
+}  // namespace pithy

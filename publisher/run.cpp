@@ -1,0 +1,70 @@
+#include "publisher/run.h"
+
+#include "publisher/dvcheck.h"
+#include "publisher/quote_selection.h"
+#include "publisher/splicing.h"
+
+namespace pithy {
+
+namespace {
+
+// One pass of the run. Returns the exit status of an orderly end; faults and
+// the restart leave by exception.
+int RunPass(RunState& state, const Text& command) {
+  try {
+    state.location = 0;
+    state.location = 1;
+    state.channels.Open(kConsoleChannel, "CON", kModeOutput);
+    if (command == "/?") {
+      for (const char* line : kUsageLines) state.Console({line});
+      throw EndRun{kExitNormal};
+    }
+    state.consoleReady = 1;
+    state.location = 2;
+    if (UpperCase(command) == "DEBUG") RaiseFault(0);
+    state.Console({kBanner});
+    if (DesqviewVersion() != -1.0f) state.channels.Write(kConsoleChannel, DesqviewLine(DesqviewVersion()));
+
+    state.location = 3;
+    OpenConfig(state.channels, kConfigChannel, platform::Sharing::kDenyWrite);
+    state.location = 4;
+    if (!ConfigLengthOk(state.channels, kConfigChannel)) {
+      state.location = 5;
+      state.Console({"\x07" "Configuration file missing. Run PITHYSET"});
+      state.location = 6;
+      throw EndRun{kExitStopped};
+    }
+    state.location = 8;
+    ReadConfig(state.channels, kConfigChannel, state.record);
+
+    SelectQuote(state);
+    PublishTargets(state);
+    state.location = 152;
+    state.channels.CloseAll();
+    return kExitNormal;
+  } catch (const EndRun& end) {
+    state.channels.CloseAll();
+    return end.status;
+  }
+}
+
+}  // namespace
+
+int RunPublisher(const Text& command, PublisherEnvironment& env) {
+  bool restarted = false;
+  for (;;) {
+    RunState state(env.fs);
+    state.restarted = restarted;
+    state.siteText = env.siteText;
+    try {
+      return RunPass(state, command);
+    } catch (const RestartRun&) {
+      state.channels.CloseAll();
+      restarted = true;
+    } catch (const Fault& fault) {
+      return env.report(state, fault);
+    }
+  }
+}
+
+}  // namespace pithy

@@ -1,0 +1,64 @@
+// Everything one pass of the publisher holds in memory. A restart throws all
+// of it away; only what is on disk carries over to the next pass.
+#pragma once
+
+#include <string>
+
+#include "common/channels.h"
+#include "common/config_record.h"
+#include "common/text_conventions.h"
+#include "platform/file_system.h"
+#include "publisher/field_splitter.h"
+
+namespace pithy {
+
+// The publisher's fixed channel numbers.
+constexpr int kConfigChannel = 1;     // PITHYDAY.CFG at start-up
+constexpr int kQuoteChannel = 1;      // the quote file, then each source file
+constexpr int kSourceChannel = 1;
+constexpr int kDestinationChannel = 2;
+constexpr int kResetChannel = 3;      // PITHYDAY.CFG when the quote file runs out
+constexpr int kTargetListChannel = 3;
+constexpr int kConsoleChannel = 10;
+
+inline constexpr char kTargetListName[] = "PITHYDAY.FIL";
+
+struct RunState {
+  explicit RunState(platform::FileSystem& fs) : channels(fs) {}
+
+  Channels channels;
+  ConfigRecord record;
+  // The quote text, and then the quote block built on it.
+  Text quote;
+  // The number of the step under way, shown by the fault report.
+  int location = 0;
+  // 1 once the usage check is passed: from then on the console can be used.
+  int consoleReady = 0;
+  // The field array of the target list: slots 1 to 5, never cleared between
+  // lines, so a short line leaves the later slots of the line before.
+  TextArray fields{1, 5};
+  // The quote number this pass looks for.
+  long quoteNumberSought = 0;
+  // Whether this pass is the one after a restart.
+  bool restarted = false;
+  // The site text of the credit lines.
+  Text siteText;
+
+  void Console(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine) {
+    channels.WriteLine(kConsoleChannel, items, end);
+  }
+};
+
+// Thrown to begin the run again from its first step.
+struct RestartRun {};
+// Thrown to end the run in order, with the exit status of the program.
+struct EndRun {
+  int status;
+};
+
+// Exit statuses of the publisher.
+constexpr int kExitNormal = 0;
+constexpr int kExitStopped = 1;
+constexpr int kExitFault = 2;
+
+}  // namespace pithy

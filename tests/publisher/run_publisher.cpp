@@ -1,0 +1,134 @@
+#include "tests/publisher/run_publisher.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace pithy::e2e {
+
+Board::Board() {
+  char pattern[] = "/tmp/pithyboardXXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  dir_ = pattern;
+}
+
+Board::~Board() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+void Board::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Board::Read(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Board::Exists(const std::string& name) const {
+  struct stat st {};
+  return stat(Path(name).c_str(), &st) == 0;
+}
+
+void Board::WriteConfig(const ConfigRecord& record) const {
+  Write(kConfigFileName, std::string(record.bytes.data(), record.bytes.size()));
+}
+
+ConfigRecord Board::ReadConfig() const {
+  ConfigRecord record;
+  const std::string bytes = Read(kConfigFileName);
+  if (bytes.size() < record.bytes.size()) throw std::runtime_error("short PITHYDAY.CFG");
+  std::copy_n(bytes.begin(), record.bytes.size(), record.bytes.begin());
+  return record;
+}
+
+Outcome Board::Run(const std::vector<std::string>& args, const std::string& when,
+                   const std::map<std::string, std::string>& env) const {
+  return Spawn(args, when, env, false);
+}
+
+Outcome Board::RunWithoutConsole(const std::vector<std::string>& args) const {
+  return Spawn(args, "1992-09-20 12:00:00", {}, true);
+}
+
+Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& when,
+                     const std::map<std::string, std::string>& env, bool closeStdout) const {
+  // faketime sets the date; -f keeps the clock running from that moment.
+  std::vector<std::string> argv = {"faketime", "-f", "@" + when, PITHYDAY_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  vars.erase("PITHYDAY_SITE");
+  vars["TZ"] = "UTC";
+  // faketime preloads itself; a sanitizer build must not object to that.
+  vars["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
+  for (const auto& [k, v] : env) vars[k] = v;
+  std::vector<std::string> entries;
+  for (const auto& [k, v] : vars) entries.push_back(k + "=" + v);
+  std::vector<char*> cenv;
+  for (auto& e : entries) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+
+  const std::string out = dir_ + "/../" + dir_.substr(dir_.rfind('/') + 1) + ".stdout";
+  const std::string err = dir_ + "/../" + dir_.substr(dir_.rfind('/') + 1) + ".stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (closeStdout) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "faketime", &actions, nullptr, cargv.data(), cenv.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start faketime");
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0) {
+  }
+  Outcome outcome;
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  if (!closeStdout) outcome.console = slurp(out);
+  outcome.screen = slurp(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return outcome;
+}
+
+ConfigRecord BoardConfig(char mode, std::int32_t lastQuote) {
+  ConfigRecord record;
+  record.SetDefaults();
+  record.SetQuotePath("QUOTES.TXT");
+  record.SetQuoteMode(std::string(1, mode));
+  record.SetLastQuote(lastQuote);
+  return record;
+}
+
+}  // namespace pithy::e2e

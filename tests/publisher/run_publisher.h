@@ -1,0 +1,50 @@
+// Runs the built publisher in a scratch directory, with the date set by
+// faketime, and gives back what it wrote.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+
+namespace pithy::e2e {
+
+struct Outcome {
+  std::string console;  // standard output, byte for byte
+  std::string screen;   // standard error
+  int status = -1;      // exit status, or -1 when it did not exit
+};
+
+class Board {
+ public:
+  Board();
+  ~Board();
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  void WriteConfig(const ConfigRecord& record) const;
+  ConfigRecord ReadConfig() const;
+
+  // Runs pithyday with the arguments at the given local time
+  // ("1992-09-20 12:00:00"); standard input is empty.
+  Outcome Run(const std::vector<std::string>& args, const std::string& when = "1992-09-20 12:00:00",
+              const std::map<std::string, std::string>& env = {}) const;
+  // The same with standard output closed.
+  Outcome RunWithoutConsole(const std::vector<std::string>& args) const;
+
+ private:
+  Outcome Spawn(const std::vector<std::string>& args, const std::string& when,
+                const std::map<std::string, std::string>& env, bool closeStdout) const;
+  std::string dir_;
+};
+
+// A record for a board whose quote file is QUOTES.TXT.
+ConfigRecord BoardConfig(char mode = 'S', std::int32_t lastQuote = 0);
+
+}  // namespace pithy::e2e
