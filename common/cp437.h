@@ -1,0 +1,21 @@
+// Code page 437 as Unicode, for drawing cells on a UTF-8 terminal and for
+// taking typed UTF-8 characters back as bytes.
+//
+// The table is our own because the display glyphs of bytes 1..31 and 127
+// (smileys, arrows, the house) are what a PC screen shows, while converters
+// leave those bytes as controls.
+#pragma once
+
+#include <string>
+
+namespace pithy {
+
+// The glyph of a byte; byte 0 shows as a blank.
+char32_t Cp437Glyph(unsigned char byte);
+// The byte whose glyph is the character, for characters outside ASCII;
+// -1 when code page 437 has none.
+int Cp437Byte(char32_t character);
+// Appends the character in UTF-8.
+void AppendUtf8(std::string& out, char32_t character);
+
+}  // namespace pithy

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "common/screen_keyboard.h"
+
+namespace pithy {
+namespace {
+
+// A console with keys typed ahead and nothing drawn.
+struct Typed {
+  explicit Typed(std::deque<std::string> keys) : input(std::move(keys)), console(nullptr, &input, true) {
+    console.MoveCursor(10, 1);
+  }
+  Text Row(int row) const { return TrimTrailingBlanks(console.screen().RowText(row)); }
+  platform::ScriptedKeyboardInput input;
+  Console console;
+};
+
+TEST(LineEntryTest, TextTargets) {
+  const struct {
+    const char* what;
+    std::string prompt;
+    bool question;
+    std::string typed;
+    Text stored;
+    Text shown;  // row 10 afterwards
+  } cases[] = {
+      {"blanks around dropped", "Name", false, "  two words  \r", "two words", "Name  two words"},
+      {"question, empty prompt", "", true, "x\r", "x", "? x"},
+      {"question after a prompt", "Save setup", true, "y\r", "y", "Save setup? y"},
+      {"empty line", ">>", false, "\r", "", ">>"},
+      {"Backspace takes the last key back", "", false, "ab\x7f" "c\r", "ac", "ac"},
+      {"Backspace on nothing leaves the prompt", "P:", false, "\x7f\x08z\r", "z", "P:z"},
+      {"cursor and function keys do nothing", "", false, "a\x1b[D\x1bOPb\r", "ab", "ab"},
+      {"control keys do nothing", "", false, "a\tb\x1b\x1b" "c\r", "abc", "abc"},
+      {"bytes above 127 kept", "", false, "\xc3\xa9t\xc3\xa9\r", "\x82t\x82", "\x82t\x82"},
+  };
+  for (const auto& c : cases) {
+    Typed typed({c.typed});
+    Text target = "old";
+    LineEntry(typed.console, c.prompt, c.question, target);
+    EXPECT_EQ(target, c.stored) << c.what;
+    EXPECT_EQ(typed.Row(10), c.shown) << c.what;
+    EXPECT_EQ(typed.console.screen().CursorRow(), 11) << c.what << ": Enter goes to the next row";
+    EXPECT_EQ(typed.console.screen().CursorColumn(), 1) << c.what;
+  }
+}
+
+TEST(LineEntryTest, FixedFieldTargets) {
+  const struct {
+    std::string typed;
+    std::size_t width;
+    std::string slot;
+  } cases[] = {
+      {"   \r", 1, " "},  // blanks into one character: a blank
+      {"\r", 1, " "},
+      {"yes\r", 1, "y"},
+      {" r \r", 3, "r  "},
+      {"abcdef\r", 3, "abc"},
+  };
+  for (const auto& c : cases) {
+    Typed typed({c.typed});
+    std::string slot(c.width, '#');
+    LineEntry(typed.console, "", true, FixedField{slot.data(), c.width});
+    EXPECT_EQ(slot, c.slot) << c.typed;
+  }
+}
+
+// Number entries: a line that is not one number is refused with a notice and
+// the whole entry, prompt included, is taken again; the retry types 9.
+TEST(LineEntryTest, NumberTargets) {
+  const struct {
+    std::string typed;
+    bool accepted;
+    double real;
+    std::int32_t integer;
+  } cases[] = {
+      {"42", true, 42, 42},
+      {" -7 ", true, -7, -7},
+      {"", true, 0, 0},
+      {"   ", true, 0, 0},
+      {"+3", true, 3, 3},
+      {"1.5", true, 1.5, 2},
+      {"2.5", true, 2.5, 2},
+      {"-2.5", true, -2.5, -2},
+      {".5", true, 0.5, 0},
+      {"5.", true, 5, 5},
+      {"-0", true, 0, 0},
+      {"abc", false, 0, 0},
+      {"12abc", false, 0, 0},
+      {"1 2", false, 0, 0},
+      {"-", false, 0, 0},
+      {".", false, 0, 0},
+      {"1.2.3", false, 0, 0},
+      {"--1", false, 0, 0},
+      {"1e3", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    {
+      Typed typed({c.typed + "\r", "9\r"});
+      float real = -1;
+      LineEntry(typed.console, "Choice:", false, real);
+      EXPECT_EQ(real, c.accepted ? static_cast<float>(c.real) : 9.0f) << c.typed;
+      if (c.accepted) {
+        EXPECT_EQ(typed.Row(10), "Choice:" + c.typed.substr(0, c.typed.find_last_not_of(' ') + 1)) << c.typed;
+      } else {
+        EXPECT_EQ(typed.Row(11), kNotANumberNotice) << c.typed;
+        EXPECT_EQ(typed.Row(12), "Choice:9") << c.typed << ": the prompt again";
+      }
+    }
+    {
+      Typed typed({c.typed + "\r", "9\r"});
+      std::int32_t integer = -1;
+      LineEntry(typed.console, "", true, integer);
+      EXPECT_EQ(integer, c.accepted ? c.integer : 9) << c.typed;
+    }
+  }
+}
+
+TEST(LineEntryTest, NumbersBeyondTheTarget) {
+  const struct {
+    std::string typed;
+    bool fitsLong;
+  } cases[] = {
+      {"2147483647", true},
+      {"-2147483648", true},
+      {"2147483648", false},
+      {"-2147483649", false},
+  };
+  for (const auto& c : cases) {
+    Typed typed({c.typed + "\r", "1\r"});
+    std::int32_t integer = 0;
+    LineEntry(typed.console, "", false, integer);
+    if (c.fitsLong) {
+      EXPECT_EQ(std::to_string(integer), c.typed);
+    } else {
+      EXPECT_EQ(integer, 1) << c.typed;
+      EXPECT_EQ(typed.Row(11), kNumberTooLargeNotice) << c.typed;
+    }
+  }
+  Typed typed({std::string(45, '9') + "\r", "1\r"});
+  float real = 0;
+  LineEntry(typed.console, "", false, real);
+  EXPECT_EQ(real, 1.0f) << "a real beyond single precision is refused";
+}
+
+TEST(LineEntryTest, LongLineWrapsAndStopsAtTheLimit) {
+  Typed typed({std::string(300, 'x') + "\r"});
+  Text target;
+  LineEntry(typed.console, "", false, target);
+  EXPECT_EQ(target, Text(kMaxEntry, 'x'));
+  EXPECT_EQ(typed.Row(13), Text(kMaxEntry - 240, 'x'));
+}
+
+TEST(LineEntryTest, NoMoreKeysIsFault62) {
+  Typed typed({"abc"});
+  Text target;
+  try {
+    LineEntry(typed.console, "", false, target);
+    ADD_FAILURE() << "an entry without Enter ended";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.code(), kInputPastEnd);
+  }
+}
+
+}  // namespace
+}  // namespace pithy

@@ -1,0 +1,118 @@
+// The terminal: bytes out to a screen, bytes in from a keyboard.
+//
+// Output and input are separate so that one program can draw on one
+// descriptor and read keys from another (the publisher draws on standard
+// error and reads standard input). The POSIX versions keep the terminal's own
+// settings safe: whatever raw mode or drawing state they set is undone on a
+// normal end, after an exception, and on SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class TerminalOutput {
+ public:
+  virtual ~TerminalOutput() = default;
+  // All bytes or a fault.
+  virtual void Write(std::string_view bytes) = 0;
+  // Returns when the device has sent what was written: over a slow link this
+  // is what paces an animation.
+  virtual void Drain() = 0;
+  // The bytes that leave the terminal usable should a signal end the program
+  // in the middle of drawing (colours reset, autowrap and cursor back on);
+  // empty when there is nothing to undo. At most 63 bytes.
+  virtual void SetFarewell(std::string_view /*bytes*/) {}
+};
+
+class KeyboardInput {
+ public:
+  virtual ~KeyboardInput() = default;
+  // Up to size bytes that are waiting. Waits at most timeoutMs for the first
+  // (0: not at all, negative: until one comes or the input ends); gives 0 when
+  // none came.
+  virtual std::size_t Read(char* buffer, std::size_t size, int timeoutMs) = 0;
+  // True once the input has ended (the terminal hung up): no key can come.
+  virtual bool AtEnd() const = 0;
+};
+
+// True when the descriptor is a terminal.
+bool IsTerminal(int fd);
+// True when the terminal shows UTF-8, as the locale variables tell it
+// (LC_ALL, then LC_CTYPE, then LANG). With none of them set, UTF-8 is taken.
+bool TerminalIsUtf8();
+
+// Drawing on a terminal descriptor. The farewell bytes are written if a
+// signal or exit() ends the program before the drawing is finished.
+class PosixTerminalOutput final : public TerminalOutput {
+ public:
+  explicit PosixTerminalOutput(int fd);
+  ~PosixTerminalOutput() override;
+  PosixTerminalOutput(const PosixTerminalOutput&) = delete;
+  PosixTerminalOutput& operator=(const PosixTerminalOutput&) = delete;
+
+  void Write(std::string_view bytes) override;
+  void Drain() override;
+  void SetFarewell(std::string_view bytes) override;
+
+ private:
+  int fd_;
+  int slot_;
+};
+
+// The keyboard of a terminal descriptor in raw mode: no echo, no line
+// editing, Enter as CR, no suspend key; Ctrl-C still interrupts. The
+// terminal's settings come back when the object goes, at exit() and on the
+// signals above.
+class PosixKeyboardInput final : public KeyboardInput {
+ public:
+  // Fault when the descriptor is not a terminal.
+  explicit PosixKeyboardInput(int fd);
+  ~PosixKeyboardInput() override;
+  PosixKeyboardInput(const PosixKeyboardInput&) = delete;
+  PosixKeyboardInput& operator=(const PosixKeyboardInput&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size, int timeoutMs) override;
+  bool AtEnd() const override { return ended_; }
+
+ private:
+  int fd_;
+  bool ended_ = false;
+};
+
+// --- Fakes for tests ---------------------------------------------------------
+
+// Collects what is drawn and counts the drains.
+class MemoryTerminalOutput final : public TerminalOutput {
+ public:
+  void Write(std::string_view bytes) override { written.append(bytes); }
+  void Drain() override { ++drains; }
+  void SetFarewell(std::string_view bytes) override { farewell = bytes; }
+  std::string written;
+  std::string farewell;
+  int drains = 0;
+};
+
+// Hands out bytes in the chunks a test gives: each Read takes the next chunk
+// (an empty chunk is a moment in which nothing was typed). When the chunks
+// run out the input has ended.
+class ScriptedKeyboardInput final : public KeyboardInput {
+ public:
+  ScriptedKeyboardInput() = default;
+  explicit ScriptedKeyboardInput(std::deque<std::string> chunks) : chunks_(std::move(chunks)) {}
+  void Add(std::string chunk) { chunks_.push_back(std::move(chunk)); }
+  std::size_t Read(char* buffer, std::size_t size, int timeoutMs) override;
+  bool AtEnd() const override { return chunks_.empty() && rest_.empty(); }
+  // Reads so far, for tests that count the polls.
+  int reads = 0;
+
+ private:
+  std::deque<std::string> chunks_;
+  std::string rest_;  // of a chunk larger than the reader's buffer
+};
+
+}  // namespace platform
