@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,8 +63,13 @@ Outcome Board::RunWithoutConsole(const std::vector<std::string>& args) const {
   return Spawn(args, "1992-09-20 12:00:00", {}, true);
 }
 
+Outcome Board::RunKilledAfter(long microseconds) const {
+  return Spawn({}, "1992-09-20 12:00:00", {}, false, microseconds);
+}
+
 Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& when,
-                     const std::map<std::string, std::string>& env, bool closeStdout) const {
+                     const std::map<std::string, std::string>& env, bool closeStdout,
+                     long killAfter) const {
   // faketime sets the date; -f keeps the clock running from that moment.
   std::vector<std::string> argv = {"faketime", "-f", "@" + when, PITHYDAY_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -100,10 +106,20 @@ Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& wh
   }
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+  // A group of its own, so that a kill reaches faketime and the publisher.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "faketime", &actions, nullptr, cargv.data(), cenv.data());
+  const int rc = posix_spawnp(&pid, "faketime", &actions, &attributes, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::runtime_error("cannot start faketime");
+  if (killAfter >= 0) {
+    usleep(static_cast<useconds_t>(killAfter));
+    kill(-pid, SIGKILL);
+  }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
   }

@@ -37,10 +37,14 @@ class Board {
               const std::map<std::string, std::string>& env = {}) const;
   // The same with standard output closed.
   Outcome RunWithoutConsole(const std::vector<std::string>& args) const;
+  // Starts a run and kills it (SIGKILL, with everything it started) after the
+  // given number of microseconds, unless it ended before.
+  Outcome RunKilledAfter(long microseconds) const;
 
  private:
   Outcome Spawn(const std::vector<std::string>& args, const std::string& when,
-                const std::map<std::string, std::string>& env, bool closeStdout) const;
+                const std::map<std::string, std::string>& env, bool closeStdout,
+                long killAfter = -1) const;
   std::string dir_;
 };
 

@@ -1,0 +1,57 @@
+// A publisher killed at any moment leaves every destination either as it was
+// or complete: never half written, never empty.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "tests/publisher/run_publisher.h"
+
+namespace pithy::e2e {
+namespace {
+
+constexpr int kTargets = 400;
+
+std::string Destination(int i) { return "D" + std::to_string(i) + ".BBS"; }
+
+void SetUpBoard(const Board& board) {
+  board.WriteConfig(BoardConfig('s', 1));
+  board.Write("QUOTES.TXT", "Be kind.\r\n\r\n");
+  std::string screen;
+  for (int line = 0; line < 200; ++line) screen += "A line of the board's screen, number " + std::to_string(line) + "\r\n";
+  board.Write("S.SRC", screen + "[QUOTE]\r\n" + screen);
+  std::string targets;
+  for (int i = 0; i < kTargets; ++i) targets += "S.SRC," + Destination(i) + ",[QUOTE],0\r\n";
+  board.Write("PITHYDAY.FIL", targets);
+  for (int i = 0; i < kTargets; ++i) board.Write(Destination(i), "yesterday's screen\r\n");
+}
+
+TEST(AtomicReplacementTest, KilledRunsLeaveOldOrCompleteDestinations) {
+  Board reference;
+  SetUpBoard(reference);
+  ASSERT_EQ(reference.Run({}).status, 0);
+  const std::string complete = reference.Read(Destination(0));
+  ASSERT_NE(complete.find("Be kind."), std::string::npos);
+
+  int sawOld = 0;
+  int sawComplete = 0;
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    Board board;
+    SetUpBoard(board);
+    board.RunKilledAfter(2000 + attempt * 4000L);
+    for (int i = 0; i < kTargets; ++i) {
+      const std::string bytes = board.Read(Destination(i));
+      if (bytes == complete) {
+        ++sawComplete;
+      } else {
+        ASSERT_EQ(bytes, "yesterday's screen\r\n") << "attempt " << attempt << ", target " << i;
+        ++sawOld;
+      }
+    }
+  }
+  // The kills must have come in the middle of the list at least sometimes.
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawComplete, 0);
+}
+
+}  // namespace
+}  // namespace pithy::e2e
