@@ -1,7 +1,9 @@
 #include "publisher/report_screen.h"
 
 #include <cstdio>
+#include <memory>
 
+#include "common/screen_keyboard.h"
 #include "platform/terminal.h"
 
 namespace pithy {
@@ -11,16 +13,47 @@ namespace {
 constexpr int kScreenFd = 2;
 constexpr int kKeyboardFd = 0;
 
-Text WaitForKey() {
-  if (!platform::IsTerminal(kKeyboardFd)) return {};
-  platform::PosixKeyboardInput keyboard(kKeyboardFd);
-  char byte = 0;
-  while (!keyboard.AtEnd()) {
-    if (keyboard.Read(&byte, 1, -1) == 1) return Text(1, byte);
-  }
-  return {};
+// The keyboard of standard input when it is a terminal; none otherwise.
+std::unique_ptr<platform::KeyboardInput> OpenKeyboard() {
+  if (!platform::IsTerminal(kKeyboardFd)) return nullptr;
+  return std::make_unique<platform::PosixKeyboardInput>(kKeyboardFd);
 }
 
+// A keyboard that hangs up gives no key: that counts as any other key.
+Text KeyOrNothing(auto&& wait) {
+  try {
+    return wait();
+  } catch (const Fault&) {
+    return {};
+  }
+}
+
+// Standard error is a terminal: the report is drawn as a screen.
+class TerminalReportScreen final : public ReportScreen {
+ public:
+  TerminalReportScreen()
+      : output_(kScreenFd),
+        keyboard_(OpenKeyboard()),
+        console_(&output_, keyboard_.get(), platform::TerminalIsUtf8()) {}
+  ~TerminalReportScreen() override { console_.Finish(); }
+
+  void Clear() override { console_.ClearScreen(); }
+  void Line(const Text& text) override {
+    console_.Write({text});
+    console_.Present();
+  }
+  Text WaitKey() override {
+    if (!console_.HasKeyboard()) return {};
+    return KeyOrNothing([this] { return console_.WaitKey(); });
+  }
+
+ private:
+  platform::PosixTerminalOutput output_;
+  std::unique_ptr<platform::KeyboardInput> keyboard_;
+  Console console_;
+};
+
+// Standard error is a log or a pipe: the report is plain lines.
 class PlainReportScreen final : public ReportScreen {
  public:
   void Clear() override {}
@@ -29,11 +62,19 @@ class PlainReportScreen final : public ReportScreen {
     std::fputc('\n', stderr);
     std::fflush(stderr);
   }
-  Text WaitKey() override { return WaitForKey(); }
+  Text WaitKey() override {
+    auto input = OpenKeyboard();
+    if (!input) return {};
+    Keyboard keyboard(input.get(), platform::TerminalIsUtf8());
+    return KeyOrNothing([&keyboard] { return keyboard.WaitKey(); });
+  }
 };
 
 }  // namespace
 
-std::unique_ptr<ReportScreen> OpenReportScreen() { return std::make_unique<PlainReportScreen>(); }
+std::unique_ptr<ReportScreen> OpenReportScreen() {
+  if (platform::IsTerminal(kScreenFd)) return std::make_unique<TerminalReportScreen>();
+  return std::make_unique<PlainReportScreen>();
+}
 
 }  // namespace pithy

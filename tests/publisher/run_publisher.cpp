@@ -72,6 +72,9 @@ Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& wh
                      long killAfter) const {
   // faketime sets the date; -f keeps the clock running from that moment.
   std::vector<std::string> argv = {"faketime", "-f", "@" + when, PITHYDAY_BIN};
+  // faketime itself will not start without standard output; the date does
+  // not matter to a run that cannot reach its console.
+  if (closeStdout) argv = {PITHYDAY_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -112,7 +115,7 @@ Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& wh
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "faketime", &actions, &attributes, cargv.data(), cenv.data());
+  const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, &attributes, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (rc != 0) throw std::runtime_error("cannot start faketime");
