@@ -43,6 +43,10 @@ Text Keyboard::WaitKey() {
   return decoder_.NextKey();
 }
 
+bool Keyboard::Ended() const {
+  return input_ == nullptr || (input_->AtEnd() && !decoder_.HasKey() && !decoder_.Pending());
+}
+
 // --- Console ----------------------------------------------------------------------
 
 Console::Console(platform::TerminalOutput* output, platform::KeyboardInput* input, bool utf8)

@@ -35,6 +35,9 @@ class Keyboard {
   // can come any more.
   Text WaitKey();
   bool HasInput() const { return input_ != nullptr; }
+  // True when no key can come any more: no input, or it has ended and every
+  // key it gave has been taken.
+  bool Ended() const;
 
  private:
   // Reads what the input has, waiting at most timeoutMs for the first byte.
@@ -74,6 +77,7 @@ class Console {
   // Present with the cursor shown, then waits for a key (see Keyboard).
   Text WaitKey();
   bool HasKeyboard() const { return keyboard_.HasInput(); }
+  bool KeysEnded() const { return keyboard_.Ended(); }
 
   // The last screen stays on the terminal with the cursor at the model's
   // cursor; colours, autowrap and the cursor are given back. Safe to call

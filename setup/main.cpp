@@ -1,0 +1,35 @@
+// PITHYSET: the sysop's full-screen tool for PITHYDAY.CFG, on the terminal
+// of standard input and output.
+#include <iostream>
+
+#include "common/channels.h"
+#include "common/screen_keyboard.h"
+#include "platform/file_system.h"
+#include "platform/terminal.h"
+#include "setup/utility.h"
+
+int main() {
+  if (!platform::IsTerminal(0) || !platform::IsTerminal(1)) {
+    std::cerr << "PITHYSET needs a terminal on standard input and standard output.\n";
+    return 1;
+  }
+  int status = 0;
+  pithy::Text faultLine;
+  bool onScreen = false;
+  try {
+    platform::PosixTerminalOutput screen(1);
+    platform::PosixKeyboardInput keyboard(0);
+    pithy::Console console(&screen, &keyboard, platform::TerminalIsUtf8());
+    pithy::Channels channels(platform::PosixFileSystem());
+    pithy::Utility utility{console, channels};
+    status = pithy::RunUtility(utility, faultLine);
+    onScreen = true;
+  } catch (const pithy::Fault& fault) {
+    // The terminal itself failed: there is no screen to show the line on.
+    faultLine = pithy::FaultLine(fault);
+    status = 2;
+  }
+  // The line is on the screen; a log that takes standard error gets it too.
+  if (status == 2 && (!onScreen || !platform::IsTerminal(2))) std::cerr << faultLine << '\n';
+  return status;
+}

@@ -1,0 +1,119 @@
+#include "setup/setup_screen.h"
+
+namespace pithy {
+
+namespace {
+
+FixedField FieldAt(ConfigRecord& record, std::size_t at, std::size_t width) {
+  return FixedField{record.bytes.data() + at, width};
+}
+
+void DrawSetupScreen(Utility& utility) {
+  Console& console = utility.console;
+  const ConfigRecord& record = utility.record;
+  OpenScreen(console);
+  console.Write({"Setup Paths"});
+  const struct {
+    int row;
+    const char* label;
+    char flag;
+  } switches[] = {
+      {6, "2) Use R)andom or S)equential quotes ", record.QuoteMode()},
+      {8, "4) Include date in quote             ", record.IncludeDate()},
+      {9, "5) Include Calendar in quote         ", record.IncludeCalendar()},
+      {10, "6) Include Day information in quote  ", record.IncludeDayInfo()},
+  };
+  console.MoveCursor(5, 1);
+  console.Write({"1) Path and filename for quote file: "}, kContinue);
+  console.Write({record.QuotePath()});
+  for (const auto& s : switches) {
+    console.MoveCursor(s.row, 1);
+    console.Write({s.label}, kContinue);
+    console.Write({Text(1, s.flag)});
+    if (s.row == 6) {
+      console.MoveCursor(7, 1);
+      console.Write({"3) Last quote(do not change)       :"}, kContinue);
+      console.Write({static_cast<long>(record.LastQuote())});
+    }
+  }
+  console.MoveCursor(11, 1);
+  console.Write({"9) Save and/or exit"});
+}
+
+// The question of a choice on row 16, its entry on row 17.
+void AskAt16(Console& console, const char* question) {
+  console.MoveCursor(16, 1);
+  console.Write({question});
+  console.MoveCursor(17, 1);
+}
+
+void EditMode(Utility& utility) {
+  ConfigRecord& record = utility.record;
+  do {
+    AskAt16(utility.console, "Please enter R for random or S for sequential:");
+    LineEntry(utility.console, "", true, FieldAt(record, ConfigRecord::kQuoteModeAt, 1));
+    record.SetQuoteMode(UpperCase(Text(1, record.QuoteMode())));
+  } while (record.QuoteMode() != 'R' && record.QuoteMode() != 'S');
+}
+
+void EditLastQuote(Utility& utility) {
+  Console& console = utility.console;
+  AskAt16(console, "Please new last quote pointer(PLEASE, leave alone)");
+  console.Write({"The only reason you need to change it is an 'input past end error'"});
+  console.Write({"in PITHYDAY, or you just rebuilt the quick index file. In either case"});
+  console.Write({"set this value to 0!"});
+  console.MoveCursor(20, 1);
+  std::int32_t lastQuote = 0;
+  LineEntry(console, "", true, lastQuote);
+  utility.record.SetLastQuote(lastQuote);
+}
+
+}  // namespace
+
+void SetupScreen(Utility& utility) {
+  Console& console = utility.console;
+  Channels& channels = utility.channels;
+  ConfigRecord& record = utility.record;
+
+  OpenConfig(channels, kConfigChannel);
+  if (ConfigLengthOk(channels, kConfigChannel)) {
+    ReadConfig(channels, kConfigChannel, record);
+  } else {
+    // From here on the file holds a usable record whatever the sysop does.
+    record.SetDefaults();
+    WriteConfig(channels, kConfigChannel, record);
+  }
+
+  for (;;) {
+    DrawSetupScreen(utility);
+    console.MoveCursor(15, 1);
+    float choice = 0;
+    LineEntry(console, "Please enter choice:", false, choice);
+    if (choice == 1) {
+      AskAt16(console, "Please enter selected file and directory:");
+      LineEntry(console, "", true, FieldAt(record, ConfigRecord::kQuotePathAt, kQuotePathWidth));
+    } else if (choice == 2) {
+      EditMode(utility);
+    } else if (choice == 3) {
+      EditLastQuote(utility);
+    } else if (choice == 4) {
+      AskAt16(console, "Include date?");
+      LineEntry(console, "", true, FieldAt(record, ConfigRecord::kIncludeDateAt, 1));
+    } else if (choice == 5) {
+      AskAt16(console, "Include calendar?");
+      LineEntry(console, "", true, FieldAt(record, ConfigRecord::kIncludeCalendarAt, 1));
+    } else if (choice == 6) {
+      AskAt16(console, "Include date information?");
+      LineEntry(console, "", true, FieldAt(record, ConfigRecord::kIncludeDayInfoAt, 1));
+    } else if (choice == 9) {
+      break;
+    }
+  }
+
+  console.MoveCursor(20, 1);
+  LineEntry(console, "Save setup?", false, utility.menuAnswer);
+  if (UpperCase(utility.menuAnswer) == "Y") WriteConfig(channels, kConfigChannel, record);
+  channels.Close(kConfigChannel);
+}
+
+}  // namespace pithy

@@ -1,0 +1,47 @@
+// PITHYSET: the configuration utility's run, title screen and main menu, and
+// the pieces its screens share.
+#pragma once
+
+#include "common/channels.h"
+#include "common/config_record.h"
+#include "common/screen_keyboard.h"
+
+namespace pithy {
+
+// What the utility holds for its whole run. The record and the menu answer
+// are shared by every screen behind the menu.
+struct Utility {
+  Utility(Console& theConsole, Channels& theChannels) : console(theConsole), channels(theChannels) {}
+  Console& console;
+  Channels& channels;
+  ConfigRecord record{};  // all zero until a screen reads or defaults it
+  Text menuAnswer;
+};
+
+// The channel of PITHYDAY.CFG while a screen has it open.
+constexpr int kConfigChannel = 1;
+
+// The whole run: title screen, then the main menu until option 5. A fault
+// ends it after one line on the screen that describes the fault. Gives the
+// exit status: 0 after option 5, 2 after a fault, whose line is also given
+// in faultLine.
+int RunUtility(Utility& utility, Text& faultLine);
+
+// Title texts, then the star border until a key comes.
+void TitleScreen(Console& console);
+// Animates the border of asterisks around the title until a key is pressed;
+// keys typed before it starts are thrown away, the key that ends it is
+// consumed. Fault 62 when the keyboard has gone and no key can come.
+void StarBorder(Console& console);
+// One phase (1..5) of the border: rows 1 and 18 and columns 80 and 1 from
+// row 2 to row 17, in the current colours.
+void DrawStarPhase(Screen& screen, int phase);
+// Yellow on blue, cleared, the cursor where the caller writes its heading.
+void OpenScreen(Console& console);
+// Returns after a very short wait by the clock: until it has moved on by more
+// than 12.5 ms, or to its next step if it steps more coarsely.
+void ShortDelay();
+// Draws the menu and runs what is chosen, until option 5.
+void MainMenu(Utility& utility);
+
+}  // namespace pithy
