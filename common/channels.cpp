@@ -123,6 +123,12 @@ std::size_t Channels::SkipLine(int channel) {
   return slot.reader->SkipLine();
 }
 
+LineReader::Blocks Channels::SkipBlocks(int channel, std::int64_t count, std::size_t limit) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeInput) throw Fault(kBadFileMode);
+  return slot.reader->SkipBlocks(count, limit);
+}
+
 void Channels::Write(int channel, std::string_view bytes) {
   Slot& slot = OpenSlot(channel);
   if (slot.mode != kModeOutput) throw Fault(kBadFileMode);

@@ -50,6 +50,7 @@ class Channels {
   bool AtEnd(int channel);
   // Skips one line and gives its length, without building it.
   std::size_t SkipLine(int channel);
+  LineReader::Blocks SkipBlocks(int channel, std::int64_t count, std::size_t limit);
 
   // Output channels.
   void Write(int channel, std::string_view bytes);

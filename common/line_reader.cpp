@@ -1,6 +1,9 @@
 #include "common/line_reader.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "common/line_reader_scan.h"
 
 namespace pithy {
 
@@ -10,6 +13,15 @@ LineReader::LineReader(platform::File& file)
 bool LineReader::Fill() {
   while (begin_ == end_) {
     if (fileEnded_ || dataEnded_) return false;
+    if (end_ >= 2) {
+      tail_[0] = buffer_[end_ - 2];
+      tail_[1] = buffer_[end_ - 1];
+    } else if (end_ == 1) {
+      tail_[0] = tail_[1];
+      tail_[1] = buffer_[0];
+    }
+    started_ = started_ || end_ > 0;
+    begin_ = end_ = 0;
     std::size_t got = file_.Read(buffer_.get(), kBufferSize);
     if (got == 0) {
       fileEnded_ = true;
@@ -69,6 +81,53 @@ Text LineReader::ReadLine() {
 std::size_t LineReader::SkipLine() {
   if (AtEnd()) throw Fault(kInputPastEnd);
   return TakeLine([](const char*, std::size_t) {});
+}
+
+char LineReader::ByteBefore(std::size_t k) const {
+  if (begin_ >= k) return buffer_[begin_ - k];
+  return tail_[2 - (k - begin_)];
+}
+
+namespace {
+#if defined(__x86_64__)
+const bool hasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+bool useAvx2 = hasAvx2;
+#endif
+}  // namespace
+
+void LineReader::AllowAvx2(bool allow) {
+#if defined(__x86_64__)
+  useAvx2 = allow && hasAvx2;
+#else
+  (void)allow;
+#endif
+}
+
+LineReader::Blocks LineReader::SkipBlocks(std::int64_t count, std::size_t limit) {
+  BlockScan scan{count, limit, {}};
+  if (count <= 0) return scan.result;
+  while (!scan.done && Fill()) {
+#if defined(__x86_64__)
+    if (useAvx2) {
+      ScanAvx2(scan, *this);
+      continue;
+    }
+#endif
+    scan.Scan<PortableFinder>(*this);
+  }
+  if (scan.done) return scan.result;
+  if (scan.heldPendingCR) ++scan.heldLone;  // the data ends right after it
+  if (scan.heldRegion > 0) {
+    // The end of the data ends the last line, if a line was under way.
+    const char last = ByteBefore(1);
+    const bool ended = last == kCR || (last == kLF && ByteBefore(2) == kCR);
+    scan.result.trailing = true;
+    scan.result.overLimit = scan.heldRegion + scan.heldLone + (ended ? 0 : 2) > limit;
+  }
+  return scan.result;
 }
 
 }  // namespace pithy

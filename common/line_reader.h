@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -14,7 +15,7 @@ namespace pithy {
 
 class LineReader {
  public:
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::size_t kBufferSize = 1 << 18;
 
   explicit LineReader(platform::File& file);
 
@@ -26,9 +27,33 @@ class LineReader {
   // Skips the next line and gives its length; fault 62 when at the end.
   std::size_t SkipLine();
 
+  // What skipping blocks of lines found. A block is the lines up to and
+  // including the next empty line.
+  struct Blocks {
+    std::int64_t closed = 0;  // blocks ended by an empty line, which was consumed
+    bool overLimit = false;   // a block's lines, joined as a text with CR LF
+                              // after each, would pass the limit; the reader
+                              // stopped somewhere in that block
+    bool trailing = false;    // the data ended inside a block that has lines
+  };
+  // Skips up to count blocks, exactly as reading them line by line would,
+  // without building a line: the quote search and the count of quotes go
+  // through here. Stops after count closed blocks, at a block that passes
+  // the limit, or at the end of the data.
+  Blocks SkipBlocks(std::int64_t count, std::size_t limit);
+
+  struct BlockScan;  // the scan behind SkipBlocks
+
+  // SkipBlocks uses AVX2 where the processor has it; tests turn that off to
+  // check the portable scan on the same machine.
+  static void AllowAvx2(bool allow);
+
  private:
   // Makes sure at least one byte is buffered unless the data has ended.
   bool Fill();
+  // The byte k places before the reading position (k is 1 or 2), across a
+  // buffer boundary if need be.
+  char ByteBefore(std::size_t k) const;
   // Consumes up to the next CR (and its LF); calls sink for each run of line
   // bytes. Gives the line's length.
   template <typename Sink>
@@ -41,6 +66,8 @@ class LineReader {
   bool fileEnded_ = false;   // the file has no more bytes to give
   bool dataEnded_ = false;   // a byte 26 was seen: nothing after it counts
   bool skipLF_ = false;      // the last line ended at a CR at the buffer end
+  bool started_ = false;     // some byte of the data has been buffered before
+  char tail_[2] = {0, 0};    // the last two bytes of the buffer before this one
 };
 
 }  // namespace pithy

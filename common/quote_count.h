@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/channels.h"
 #include "common/line_reader.h"
 
 namespace pithy {
@@ -15,5 +16,7 @@ namespace pithy {
 // sink is told the count so far (0, 1, 2 ...); it is called once per block,
 // so a slow sink slows the count.
 long CountQuoteBlocks(LineReader& reader, const std::function<void(long)>& progress);
+// The same over an input channel (fault 54 on any other).
+long CountQuoteBlocks(Channels& channels, int channel, const std::function<void(long)>& progress);
 
 }  // namespace pithy

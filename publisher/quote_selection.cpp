@@ -1,5 +1,7 @@
 #include "publisher/quote_selection.h"
 
+#include <cstdint>
+
 namespace pithy {
 
 namespace {
@@ -69,37 +71,30 @@ void SelectQuote(RunState& state) {
 
   state.channels.Open(kQuoteChannel, record.QuotePath(), kModeInput, platform::Sharing::kDenyWrite);
   Channels& channels = state.channels;
-  // Quotes before the wanted one are only measured: the text limit holds for
-  // every quote, but nothing is copied until the wanted quote comes.
-  std::int64_t counter = 0;
+  // The quotes before the wanted one are only measured: the text limit holds
+  // for every quote, but nothing is copied until the wanted quote comes. A
+  // number that names no quote (0 or below) is looked for to the end.
+  state.location = 62;
+  state.quote.clear();
+  state.location = 63;
+  const std::int64_t before = wanted > 0 ? wanted - 1 : INT64_MAX;
+  state.location = 72;
+  const LineReader::Blocks skipped = channels.SkipBlocks(kQuoteChannel, before, kMaxText);
+  state.location = 73;
+  if (skipped.overLimit) throw Fault(kOutOfTextSpace);
+  state.location = 65;
+  if (skipped.closed != before) RunOut(state);
   for (;;) {
-    state.location = 62;
-    state.quote.clear();
-    state.location = 63;
-    ++counter;
-    const bool collecting = counter == wanted;
-    std::size_t collected = 0;
-    for (;;) {
-      state.location = 65;
-      if (channels.AtEnd(kQuoteChannel)) RunOut(state);
-      state.location = 72;
-      if (collecting) {
-        Text line = channels.ReadLine(kQuoteChannel);
-        if (line.empty()) break;
-        state.location = 73;
-        AppendText(state.quote, line);
-        AppendText(state.quote, kCRLF);
-      } else {
-        const std::size_t length = channels.SkipLine(kQuoteChannel);
-        if (length == 0) break;
-        state.location = 73;
-        collected += length + 2;
-        CheckText(collected);
-      }
-    }
-    state.location = 75;
-    if (collecting) break;
+    state.location = 65;
+    if (channels.AtEnd(kQuoteChannel)) RunOut(state);
+    state.location = 72;
+    Text line = channels.ReadLine(kQuoteChannel);
+    if (line.empty()) break;
+    state.location = 73;
+    AppendText(state.quote, line);
+    AppendText(state.quote, kCRLF);
   }
+  state.location = 75;
   // An empty quote has no line end to take off.
   state.location = 77;
   if (state.quote.size() < 2) throw Fault(kIllegalCall);

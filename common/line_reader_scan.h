@@ -1,0 +1,190 @@
+// The scan behind LineReader::SkipBlocks: shared by the portable build of it
+// and by one compiled for AVX2, which the reader picks when the processor has
+// it. Everything here has internal linkage, so the two builds never mix.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "common/line_reader.h"
+
+namespace pithy {
+namespace {
+
+struct Masks {
+  std::uint64_t cr;
+  std::uint64_t lf;
+};
+
+// Where the CRs and LFs of 64 bytes are, a bit for each. Quote files are
+// mostly short lines: finding their ends with vector compares, rather than a
+// call per line, is what lets the search keep up with the disk.
+struct PortableFinder {
+  static Masks Find(const char* bytes) {
+#if defined(__x86_64__)
+    Masks masks{0, 0};
+    for (unsigned i = 0; i < 4; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+      masks.cr |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCR)))) << (16 * i);
+      masks.lf |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLF)))) << (16 * i);
+    }
+    return masks;
+#else
+    Masks masks{0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+      masks.cr |= static_cast<std::uint64_t>(bytes[i] == kCR) << i;
+      masks.lf |= static_cast<std::uint64_t>(bytes[i] == kLF) << i;
+    }
+    return masks;
+#endif
+  }
+};
+
+#if defined(__AVX2__)
+struct Avx2Finder {
+  static Masks Find(const char* bytes) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+    const __m256i cr = _mm256_set1_epi8(kCR);
+    const __m256i lf = _mm256_set1_epi8(kLF);
+    auto bits = [](__m256i v, __m256i c) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c))));
+    };
+    return {bits(low, cr) | (bits(high, cr) << 32), bits(low, lf) | (bits(high, lf) << 32)};
+  }
+};
+#endif
+
+// The bits from..to-1 of a 64-bit mask.
+inline std::uint64_t Range(unsigned from, unsigned to) {
+  const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  const std::uint64_t under = from >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << from) - 1;
+  return below & ~under;
+}
+
+// Counts the bits of a mask that is nearly always empty.
+inline unsigned RareBits(std::uint64_t mask) {
+  unsigned n = 0;
+  for (; mask != 0; mask &= mask - 1) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The scan of one buffer for SkipBlocks, with what it carries from one buffer
+// to the next.
+struct LineReader::BlockScan {
+  std::int64_t count;
+  std::size_t limit;
+  Blocks result;
+  // Carried from one buffer to the next:
+  std::size_t heldRegion = 0;  // bytes of the block under way
+  std::size_t heldLone = 0;    // its CRs without an LF after them
+  bool heldPendingCR = false;  // the byte before the next ones is a CR of the block
+  bool done = false;
+
+  // A CR ends an empty line exactly when the line end before it is directly
+  // before it: a CR, or a CR and the LF that went with it. (At the start of
+  // the data a CR is an empty line too.) A block's lines joined with CR LF
+  // take as many bytes as the block does in the file, plus one for each CR
+  // that stood without its LF; a last line without a line end gets its CR LF.
+  template <typename Finder>
+  void Scan(LineReader& reader) {
+    // Kept in locals while scanning: the buffer is bytes, and the compiler
+    // must otherwise assume that every store through it may change them.
+    std::size_t region = heldRegion;
+    std::size_t lone = heldLone;
+    bool pendingCR = heldPendingCR;
+    std::int64_t closed = result.closed;
+    const auto keep = [&] {
+      heldRegion = region;
+      heldLone = lone;
+      heldPendingCR = pendingCR;
+      result.closed = closed;
+    };
+    const char* base = reader.buffer_.get();
+    const std::size_t end = reader.end_;
+    const bool atStart = !reader.started_ && reader.begin_ == 0;
+    std::uint64_t prevCR = !atStart && reader.ByteBefore(1) == kCR;
+    std::uint64_t prevLF = !atStart && reader.ByteBefore(1) == kLF;
+    std::uint64_t prev2CR = !atStart && (reader.begin_ >= 2 || reader.started_) && reader.ByteBefore(2) == kCR;
+    unsigned skip = 0;  // bits of the next 64 already taken: an LF after an empty line
+    // One step over n (at most 64) bytes from at; true when the scan is done.
+    const auto step = [&](std::size_t at, Masks m, unsigned n) __attribute__((always_inline)) {
+      if (pendingCR && (m.lf & 1u) == 0) ++lone;
+      const std::uint64_t cr1 = (m.cr << 1) | prevCR;
+      const std::uint64_t lf1 = (m.lf << 1) | prevLF;
+      const std::uint64_t cr2 = (m.cr << 2) | (prevCR << 1) | prev2CR;
+      std::uint64_t empty = m.cr & (cr1 | (lf1 & cr2));
+      if (atStart && at == 0) empty |= m.cr & 1u;
+      // CRs whose next byte, within these n, is not an LF; the last byte's CR
+      // is settled with the next step.
+      const std::uint64_t loneInside = m.cr & ~(m.lf >> 1) & (Range(0, n) >> 1);
+      unsigned from = skip;
+      bool closedAtLast = false;
+      for (; empty != 0; empty &= empty - 1) {
+        const auto b = static_cast<unsigned>(__builtin_ctzll(empty));
+        region += b - from;
+        if (const std::uint64_t bits = loneInside & Range(from, b)) lone += RareBits(bits);
+        if (region + lone > limit) {
+          reader.begin_ = at + b;
+          result.overLimit = true;
+          return true;
+        }
+        ++closed;
+        region = lone = 0;
+        std::size_t next = at + b + 1;
+        if (next < end) {
+          if (base[next] == kLF) ++next;
+        } else {
+          reader.skipLF_ = true;  // the LF, if any, comes with the next read
+        }
+        from = static_cast<unsigned>(next - at);
+        closedAtLast = b == n - 1;
+        if (closed == count) {
+          reader.begin_ = next;
+          return true;
+        }
+      }
+      if (from < n) {
+        region += n - from;
+        if (const std::uint64_t bits = loneInside & Range(from, n)) lone += RareBits(bits);
+      }
+      skip = from > n ? from - n : 0;
+      pendingCR = ((m.cr >> (n - 1)) & 1u) != 0 && !closedAtLast;
+      prev2CR = n >= 2 ? (m.cr >> (n - 2)) & 1u : prevCR;
+      prevCR = (m.cr >> (n - 1)) & 1u;
+      prevLF = (m.lf >> (n - 1)) & 1u;
+      return false;
+    };
+    std::size_t at = reader.begin_;
+    for (; at + 64 <= end; at += 64) {
+      if (step(at, Finder::Find(base + at), 64)) {
+        done = true;
+        keep();
+        return;
+      }
+    }
+    if (at < end) {
+      char padded[64] = {};
+      std::memcpy(padded, base + at, end - at);
+      if (step(at, Finder::Find(padded), static_cast<unsigned>(end - at))) {
+        done = true;
+        keep();
+        return;
+      }
+    }
+    reader.begin_ = end;
+    keep();
+  }
+};
+
+
+// The AVX2 build of the scan (line_reader_avx2.cpp).
+void ScanAvx2(LineReader::BlockScan& scan, LineReader& reader);
+
+}  // namespace pithy
