@@ -23,17 +23,17 @@ base=/dev/shm
 work=$(mktemp -d "$base/pithybench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Best wall time of three runs, in seconds; the peak memory of the last run
+# Best wall time of five runs, in seconds; the peak memory of the last run
 # (KB) goes to $work/peak.
-best_of_three() {
-  local best="" t
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1 || true
-    t=$(cut -d' ' -f1 "$work/time")
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+best_of_five() {
+  local best="" t start
+  for _ in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/peak" "$@" >/dev/null 2>&1 || true
+    t=$(( $(date +%s%N) - start ))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
   done
-  cut -d' ' -f2 "$work/time" >"$work/peak"
-  echo "$best"
+  awk "BEGIN{printf \"%.3f\", $best / 1e9}"
 }
 
 echo "== quote search: ${size_mb} MB quote file =="
@@ -72,8 +72,8 @@ open(board + "/S.SRC", "wb").write(b"[QUOTE]\r\n")
 open(board + "/PITHYDAY.FIL", "wb").write(b"S.SRC,D.BBS,[QUOTE],0\r\n")
 PY
 cat "$work/board/QUOTES.TXT" >/dev/null
-wc_time=$(best_of_three wc -l "$work/board/QUOTES.TXT")
-pd_time=$(cd "$work/board" && best_of_three "$pithyday")
+wc_time=$(best_of_five wc -l "$work/board/QUOTES.TXT")
+pd_time=$(cd "$work/board" && best_of_five "$pithyday")
 pd_peak=$(cat "$work/peak")
 grep -q "its first line" "$work/board/D.BBS" || { echo "the last quote was not published"; exit 1; }
 echo "quotes: $count"
@@ -104,8 +104,8 @@ rec[152:156] = (1).to_bytes(4, "little")
 rec[156:159] = b"YYY"
 open(f"{t}/PITHYDAY.CFG", "wb").write(bytes(rec))
 PY
-cp_time=$(best_of_three cp -r "$work/t/src/." "$work/cp/")
-pd_time=$(cd "$work/t" && best_of_three "$pithyday")
+cp_time=$(best_of_five cp -r "$work/t/src/." "$work/cp/")
+pd_time=$(cd "$work/t" && best_of_five "$pithyday")
 [ "$(ls "$work/t/dst" | wc -l)" -eq 1000 ] || { echo "not every target was written"; exit 1; }
 echo "cp:       ${cp_time} s"
 echo "pithyday: ${pd_time} s"
