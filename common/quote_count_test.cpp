@@ -62,5 +62,23 @@ TEST(QuoteCountTest, CountsPastThe16BitRangeAndAcrossBufferRefills) {
   EXPECT_EQ(Count(bytes).count, quotes);
 }
 
+TEST(QuoteCountTest, OverAChannel) {
+  platform::MemoryFileSystem fs;
+  fs.files["QUOTES.TXT"] = "A\r\n\r\n\r\nB\r\n";
+  Channels channels(fs);
+  channels.Open(2, "QUOTES.TXT", kModeInput);
+  long calls = 0;
+  EXPECT_EQ(CountQuoteBlocks(channels, 2, [&](long) { ++calls; }), 3);
+  EXPECT_EQ(calls, 3);
+  // Only an input channel can be counted.
+  channels.Open(3, "OUT.TXT", kModeOutput);
+  try {
+    CountQuoteBlocks(channels, 3, [](long) {});
+    ADD_FAILURE() << "an output channel was counted";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.code(), kBadFileMode);
+  }
+}
+
 }  // namespace
 }  // namespace pithy

@@ -1,0 +1,105 @@
+#include "setup/reindex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pithy {
+namespace {
+
+// A record whose every byte differs from its neighbours, with a usable path.
+std::string Record(const std::string& quotePath) {
+  std::string bytes(kRecordLength, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  std::string path = quotePath;
+  path.resize(kQuotePathWidth, ' ');
+  bytes.replace(ConfigRecord::kQuotePathAt, kQuotePathWidth, path);
+  return bytes;
+}
+
+std::string WithCount(std::string record, long count) {
+  record[ConfigRecord::kQuoteCountAt] = static_cast<char>(count & 0xFF);
+  record[ConfigRecord::kQuoteCountAt + 1] = static_cast<char>((count >> 8) & 0xFF);
+  return record;
+}
+
+struct ReindexBench {
+  ReindexBench() : console(&output, nullptr, false), channels(fs), utility{console, channels} {
+    // Where and how the main menu leaves the screen.
+    console.SetColours(kBrightWhite, kBlue);
+    console.MoveCursor(16, 1);
+  }
+  platform::MemoryTerminalOutput output;
+  Console console;
+  platform::MemoryFileSystem fs;
+  Channels channels;
+  Utility utility;
+};
+
+TEST(ReindexTest, StoresTheBlockCountAndNothingElse) {
+  std::string manyEmptyLines;
+  for (int i = 0; i < 70000; ++i) manyEmptyLines += "\r\n";
+  const struct {
+    std::string quotes;
+    long count;
+  } cases[] = {
+      {"", 1},
+      {"A\r\n\r\nB", 2},
+      {"A\r\n\r\nB\r\n\r\n", 2},
+      {"A\r\n\r\n\r\nB", 3},
+      {"A\r\n\r\nB\r\n\r\n\r\n", 3},
+      {"A", 1},
+      // QuoteCount keeps the low 16 bits.
+      {manyEmptyLines, 70000},
+  };
+  for (const auto& c : cases) {
+    ReindexBench bench;
+    const std::string before = Record("QUOTES.TXT");
+    bench.fs.files["PITHYDAY.CFG"] = before;
+    bench.fs.files["QUOTES.TXT"] = c.quotes;
+    Reindex(bench.utility);
+    EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, c.count)) << c.count;
+    EXPECT_EQ(std::string(bench.utility.record.bytes.begin(), bench.utility.record.bytes.end()),
+              WithCount(before, c.count));
+    EXPECT_EQ(bench.utility.record.QuoteCount(), static_cast<std::int16_t>(c.count & 0xFFFF));
+    EXPECT_FALSE(bench.channels.IsOpen(1));
+    EXPECT_FALSE(bench.channels.IsOpen(2));
+
+    const Screen& screen = bench.console.screen();
+    EXPECT_EQ(screen.RowText(16).substr(0, 15), "Please wait....");
+    // The last progress line shows the count before its last increment.
+    const std::string progress = NumberText(c.count - 1) + "  quotes so far";
+    EXPECT_EQ(screen.RowText(24).substr(0, progress.size() + 1), progress + " ") << c.count;
+    EXPECT_EQ(screen.At(16, 1).attribute, Attribute(kBrightWhite, kBlue));
+    EXPECT_EQ(screen.At(24, 1).attribute, Attribute(kBrightWhite, kBlue));
+    // The first progress line reached the terminal.
+    EXPECT_NE(bench.output.written.find(" 0  quotes so far"), std::string::npos);
+  }
+}
+
+TEST(ReindexTest, CountsTheFileNamedOnDiskNotAnUnsavedEdit) {
+  ReindexBench bench;
+  const std::string before = Record("SAVED.QUO");
+  bench.fs.files["PITHYDAY.CFG"] = before;
+  bench.fs.files["SAVED.QUO"] = "A\r\n\r\nB\r\n\r\nC\r\n\r\n";
+  bench.fs.files["EDITED.QUO"] = "A\r\n\r\n";
+  bench.utility.record.SetQuotePath("EDITED.QUO");
+  Reindex(bench.utility);
+  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, 3));
+}
+
+TEST(ReindexTest, AQuoteFileThatCannotBeOpenedIsAFaultAndNothingIsWritten) {
+  ReindexBench bench;
+  const std::string before = Record("MISSING.QUO");
+  bench.fs.files["PITHYDAY.CFG"] = before;
+  try {
+    Reindex(bench.utility);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.code(), kFileNotFound);
+  }
+  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], before);
+}
+
+}  // namespace
+}  // namespace pithy

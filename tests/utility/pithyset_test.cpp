@@ -1,0 +1,546 @@
+// pithyset as the sysop meets it: started in an 80x25 terminal in a scratch
+// board directory, driven by keys, judged by the cells on the screen and the
+// bytes of the files it leaves.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/utility/terminal_harness.h"
+
+#ifndef PITHYSET_PATH
+#error "PITHYSET_PATH must name the built pithyset"
+#endif
+
+namespace harness {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kWait = 5s;
+
+// Palette numbers the utility uses.
+constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7, kLightRed = 12, kYellow = 14, kWhite = 15;
+
+const std::string kTitle = std::string(29, ' ') + "PITHYDAY CONFIG";
+const std::string kMenuLines[] = {
+    "2)  Setup paths and files",
+    "3)  Reindex Quote file(required only for random mode)",
+    "4)  Test system for PITHYDAY compatiblilty",
+    "5)  Exit program",
+};
+
+std::string Padded(std::string text, std::size_t width = 80) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// A record as the setup screen creates it.
+std::string DefaultRecord() {
+  std::string record("\xAD\xDE\x00\xF0", 4);
+  record += Padded("C:\\RBBS\\PITHYDAY.QUO", 40);
+  record += std::string(2, '\0');  // QuoteCount
+  record += "S";
+  record += std::string(37 + 4 + 64 + 4, '\0');  // reserved areas, LastQuote
+  record += "YYY";
+  return record;
+}
+
+// A record in which every byte is distinct from its neighbours, so that a
+// writer that touches a byte it should not is caught.
+std::string PatternRecord(const std::string& quotePath) {
+  std::string record(159, '\0');
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i * 7 + 3);
+  record.replace(4, 40, Padded(quotePath, 40));
+  record[46] = 'R';
+  record[156] = 'Y';
+  record[157] = 'n';
+  record[158] = 'Y';
+  return record;
+}
+
+std::string NumberText(std::int32_t value) {
+  return (value < 0 ? "" : " ") + std::to_string(value);
+}
+
+// The rows 5 to 11 of the setup screen for a record.
+std::vector<std::string> SetupRows(const std::string& record) {
+  std::int32_t lastQuote = 0;
+  for (int i = 3; i >= 0; --i) {
+    lastQuote = static_cast<std::int32_t>(static_cast<std::uint32_t>(lastQuote) << 8 |
+                                          static_cast<unsigned char>(record[152 + i]));
+  }
+  return {
+      "1) Path and filename for quote file: " + record.substr(4, 40),
+      "2) Use R)andom or S)equential quotes " + record.substr(46, 1),
+      "3) Last quote(do not change)       :" + NumberText(lastQuote) + " ",
+      "4) Include date in quote             " + record.substr(156, 1),
+      "5) Include Calendar in quote         " + record.substr(157, 1),
+      "6) Include Day information in quote  " + record.substr(158, 1),
+      "9) Save and/or exit",
+  };
+}
+
+class PithysetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pithysetXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    terminal_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  TerminalHarness& Start() {
+    terminal_ = std::make_unique<TerminalHarness>(Launch{PITHYSET_PATH, {}, dir_.string(), {}});
+    return *terminal_;
+  }
+
+  // The star border whole in one of its five phases, in light red on black.
+  // The animation runs on, so a look may fall in the middle of a phase;
+  // callers wait for a whole one.
+  static bool BorderShown(const TerminalHarness& t) {
+    for (int p = 1; p <= 5; ++p) {
+      bool whole = true;
+      for (int c = 1; c <= 80 && whole; ++c) {
+        whole = t.Cp437At(1, c) == ((p + c) % 5 == 2 ? '*' : ' ') &&
+                t.Cp437At(18, c) == ((c + 5 - p) % 5 == 1 ? '*' : ' ');
+      }
+      for (int r = 2; r <= 17 && whole; ++r) {
+        const char star = (r + p) % 5 == 1 ? '*' : ' ';
+        whole = t.Cp437At(r, 80) == star && t.Cp437At(19 - r, 1) == star;
+      }
+      if (whole) return BorderColoured(t);
+    }
+    return false;
+  }
+  static bool BorderColoured(const TerminalHarness& t) {
+    for (int c = 1; c <= 80; ++c) {
+      for (int r : {1, 18}) {
+        const Cell cell = t.CellAt(r, c);
+        if (cell.codePoint == U'*' && (cell.foreground != kLightRed || cell.background != kBlack)) return false;
+      }
+    }
+    for (int r = 2; r <= 17; ++r) {
+      for (int c : {1, 80}) {
+        const Cell cell = t.CellAt(r, c);
+        if (cell.codePoint == U'*' && (cell.foreground != kLightRed || cell.background != kBlack)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool MenuShown() const {
+    return terminal_->WaitFor(
+        [](const TerminalHarness& t) {
+          return t.TextAt(2, 20, 9) == "Main Menu" &&
+                 t.TextAt(15, 10, 24) == "Please select option: >>" &&
+                 t.TextAt(15, 34, 5) == "     " && t.Cursor() == std::make_pair(15, 34);
+        },
+        kWait);
+  }
+
+  // Title screen, a key, and the main menu waiting for its answer.
+  void StartToMenu() {
+    Start();
+    ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+    terminal_->Send(" ");
+    ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
+  }
+
+  // Option 5 from the menu: the program ends normally.
+  void Exit() {
+    ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
+    terminal_->Send("5\r");
+    ASSERT_EQ(terminal_->WaitExit(kWait), 0) << terminal_->ScreenText();
+  }
+
+  // The colours of a run of cells.
+  void ExpectColours(int row, int column, std::size_t length, int foreground, int background) const {
+    for (int c = column; c < column + static_cast<int>(length); ++c) {
+      const Cell cell = terminal_->CellAt(row, c);
+      EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << c;
+      EXPECT_EQ(cell.background, background) << "row " << row << " column " << c;
+    }
+  }
+  void ExpectWholeScreenOn(int background) const {
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        ASSERT_EQ(terminal_->CellAt(r, c).background, background) << "row " << r << " column " << c;
+      }
+    }
+  }
+
+  // A choice of the setup screen and its entry, then the screen drawn afresh
+  // with the field's row as expected.
+  void Edit(char choice, const std::vector<std::string>& prompt, const std::string& entry,
+            int fieldRow, const std::string& fieldText) {
+    const int entryRow = 16 + static_cast<int>(prompt.size());
+    ASSERT_TRUE(terminal_->WaitFor(
+        [](const TerminalHarness& t) { return t.Cursor() == std::make_pair(15, 21); }, kWait))
+        << terminal_->ScreenText();
+    terminal_->Send(std::string(1, choice) + "\r");
+    ASSERT_TRUE(terminal_->WaitFor(
+        [&](const TerminalHarness& t) { return t.Cursor() == std::make_pair(entryRow, 3); }, kWait))
+        << choice << "\n" << terminal_->ScreenText();
+    for (std::size_t i = 0; i < prompt.size(); ++i) {
+      EXPECT_EQ(terminal_->RowText(16 + static_cast<int>(i)), Padded(prompt[i]));
+    }
+    EXPECT_EQ(terminal_->TextAt(entryRow, 1, 2), "? ");
+    terminal_->Send(entry + "\r");
+    ASSERT_TRUE(terminal_->WaitFor(
+        [&](const TerminalHarness& t) {
+          return t.RowText(fieldRow) == Padded(fieldText) && t.RowText(16) == Padded("");
+        },
+        kWait))
+        << choice << "\n" << terminal_->ScreenText();
+  }
+
+  // Every cell on the background; every character in the foreground.
+  void ExpectScreenColours(int foreground, int background) const {
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        const Cell cell = terminal_->CellAt(r, c);
+        ASSERT_EQ(cell.background, background) << "row " << r << " column " << c;
+        if (cell.codePoint != U' ') {
+          ASSERT_EQ(cell.foreground, foreground) << "row " << r << " column " << c;
+        }
+      }
+    }
+  }
+
+  // Option 2 from the menu, up to the setup screen waiting for a choice.
+  void OpenSetup() {
+    terminal_->Send("2\r");
+    ASSERT_TRUE(terminal_->WaitFor(
+        [](const TerminalHarness& t) {
+          return t.TextAt(2, 20, 11) == "Setup Paths" && t.Cursor() == std::make_pair(15, 21);
+        },
+        kWait))
+        << terminal_->ScreenText();
+  }
+
+  void ExpectSetupScreen(const std::string& record) const {
+    EXPECT_EQ(terminal_->RowText(2), Padded(std::string(19, ' ') + "Setup Paths"));
+    const auto rows = SetupRows(record);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(terminal_->RowText(5 + static_cast<int>(i)), Padded(rows[i])) << i;
+    }
+    EXPECT_EQ(terminal_->RowText(15), Padded("Please enter choice:"));
+    ExpectScreenColours(kYellow, kBlue);
+  }
+
+  // Choice 9 and the answer to the save question, back to the menu.
+  void Leave(const std::string& answer) {
+    terminal_->Send("9\r");
+    ASSERT_TRUE(terminal_->WaitFor(
+        [](const TerminalHarness& t) {
+          return t.TextAt(20, 1, 11) == "Save setup?" && t.Cursor() == std::make_pair(20, 12);
+        },
+        kWait))
+        << terminal_->ScreenText();
+    terminal_->Send(answer + "\r");
+    ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
+  }
+
+  fs::path dir_;
+  std::unique_ptr<TerminalHarness> terminal_;
+};
+
+TEST_F(PithysetTest, TitleScreenWithItsStarBorder) {
+  Start();
+  ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  // Columns 1 and 80 of row 2 belong to the border.
+  EXPECT_EQ(terminal_->TextAt(2, 2, 78), Padded(kTitle).substr(1, 78));
+  EXPECT_EQ(terminal_->RowText(22), Padded("Press any key to start configuration..."));
+  // The title texts keep their grey on black; the border is light red.
+  for (int c = 30; c <= 44; ++c) {
+    EXPECT_EQ(terminal_->CellAt(2, c).foreground, kLightGrey) << c;
+    EXPECT_EQ(terminal_->CellAt(2, c).background, kBlack) << c;
+  }
+  ExpectColours(22, 1, 39, kLightGrey, kBlack);
+  // Row 18's own text lies under the border.
+  EXPECT_EQ(terminal_->RowText(18).find("Press"), std::string::npos);
+}
+
+TEST_F(PithysetTest, TheStarsTravelRoundTheBorder) {
+  // Each phase seen once in some order proves the motion.
+  Start();
+  std::set<std::string> phases;
+  ASSERT_TRUE(terminal_->WaitFor(
+      [&](const TerminalHarness& t) {
+        if (BorderShown(t)) phases.insert(t.RowText(1));
+        return phases.size() == 5;
+      },
+      kWait))
+      << phases.size() << "\n" << terminal_->ScreenText();
+}
+
+TEST_F(PithysetTest, KeysTypedBeforeTheBorderAreThrownAway) {
+  Start();
+  terminal_->Send("xy");
+  ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  // Still animating a while later: the early keys did not end it.
+  terminal_->Settle(300ms, 300ms);
+  EXPECT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  EXPECT_EQ(terminal_->TextAt(2, 2, 78), Padded(kTitle).substr(1, 78));
+  terminal_->Send("z");
+  ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
+}
+
+TEST_F(PithysetTest, MainMenuTextsAndColours) {
+  StartToMenu();
+  EXPECT_EQ(terminal_->RowText(2), Padded(std::string(19, ' ') + "Main Menu"));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(terminal_->RowText(7 + 2 * i), Padded(std::string(11, ' ') + kMenuLines[i]));
+  }
+  EXPECT_EQ(terminal_->RowText(15), Padded(std::string(9, ' ') + "Please select option: >>"));
+  for (int r : {1, 3, 4, 5, 6, 8, 10, 12, 14, 16, 25}) EXPECT_EQ(terminal_->RowText(r), Padded("")) << r;
+  ExpectColours(2, 20, 9, kYellow, kBlue);
+  for (int i = 0; i < 4; ++i) ExpectColours(7 + 2 * i, 12, kMenuLines[i].size(), kWhite, kBlue);
+  ExpectColours(15, 10, 24, kWhite, kBlue);
+  ExpectWholeScreenOn(kBlue);
+}
+
+TEST_F(PithysetTest, OptionFiveEndsAndLeavesTheMenuOnTheScreen) {
+  StartToMenu();
+  // The key that ended the border was consumed: the answer is "5" alone.
+  Exit();
+  EXPECT_EQ(terminal_->TextAt(2, 20, 9), "Main Menu");
+  EXPECT_EQ(terminal_->TextAt(15, 10, 25), "Please select option: >>5");
+  ExpectColours(2, 20, 9, kYellow, kBlue);
+  ExpectColours(7, 12, kMenuLines[0].size(), kWhite, kBlue);
+  ExpectWholeScreenOn(kBlue);
+}
+
+TEST_F(PithysetTest, AnswersThatAreNotExactlyAnOptionDrawTheMenuAgain) {
+  StartToMenu();
+  for (const std::string answer : {"02", "2.0", "+2", "2x", "6", ""}) {
+    terminal_->Send(answer);
+    ASSERT_TRUE(terminal_->WaitForText(15, 34, answer, kWait)) << terminal_->ScreenText();
+    terminal_->Send("\r");
+    if (answer.empty()) {
+      // Nothing on the screen tells the redraw apart: the next key must
+      // land on the menu's entry.
+      terminal_->Send("9");
+      ASSERT_TRUE(terminal_->WaitForText(15, 34, "9 ", kWait)) << terminal_->ScreenText();
+      terminal_->Send("\r");
+    }
+    // Drawn afresh: the typed answer is gone and nothing else ran.
+    ASSERT_TRUE(MenuShown()) << answer << "\n" << terminal_->ScreenText();
+  }
+  EXPECT_FALSE(fs::exists(Path("PITHYDAY.CFG")));
+  // Blanks around the digit are dropped: this one is option 2.
+  terminal_->Send(" 2 \r");
+  EXPECT_TRUE(terminal_->WaitForText(2, 20, "Setup Paths", kWait)) << terminal_->ScreenText();
+}
+
+TEST_F(PithysetTest, SetupScreenOnAMissingFileCreatesTheDefaultRecord) {
+  StartToMenu();
+  OpenSetup();
+  // Written at once, before any answer.
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
+  ExpectSetupScreen(DefaultRecord());
+  Leave("N");
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
+  Exit();
+}
+
+TEST_F(PithysetTest, AFileOfAnotherLengthHasItsFirstRecordReplaced) {
+  const std::string second = PatternRecord("SECOND");
+  Put("PITHYDAY.CFG", PatternRecord("FIRST") + second);
+  StartToMenu();
+  OpenSetup();
+  ExpectSetupScreen(DefaultRecord());
+  Leave("");
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord() + second);
+  Exit();
+}
+
+TEST_F(PithysetTest, EveryFieldEditedAndSaved) {
+  StartToMenu();
+  OpenSetup();
+  const std::string longPath = "D:\\BOARD\\QUOTES\\COLLECTED\\WISDOM\\OF THE AGES.QUO";
+  ASSERT_GT(longPath.size(), 40u);
+  std::string expected = DefaultRecord();
+  expected.replace(4, 40, longPath.substr(0, 40));
+  expected[46] = 'R';
+  expected.replace(152, 4, std::string("\xFB\xFF\xFF\xFF", 4));  // -5
+  expected[156] = 'n';
+  expected[157] = 'y';
+  expected[158] = ' ';
+  const auto rows = SetupRows(expected);
+
+  // Blanks around an entry are dropped; the path keeps its first 40 bytes.
+  Edit('1', {"Please enter selected file and directory:"}, "  " + longPath + "  ", 5, rows[0]);
+  // A mode that is neither R nor S, and the empty entry, are asked again.
+  Edit('2', {"Please enter R for random or S for sequential:"}, "x\r\rrandom", 6, rows[1]);
+  Edit('3',
+       {"Please new last quote pointer(PLEASE, leave alone)",
+        "The only reason you need to change it is an 'input past end error'",
+        "in PITHYDAY, or you just rebuilt the quick index file. In either case",
+        "set this value to 0!"},
+       "-5", 7, rows[2]);
+  // Switches take the first character as typed; the empty entry is a blank.
+  Edit('4', {"Include date?"}, "n", 8, rows[3]);
+  Edit('5', {"Include calendar?"}, "yes", 9, rows[4]);
+  Edit('6', {"Include date information?"}, "", 10, rows[5]);
+  ExpectSetupScreen(expected);
+  // Nothing is written before the save question.
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
+  Leave("y");
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+  Exit();
+}
+
+TEST_F(PithysetTest, OnlyYesToTheSaveQuestionWrites) {
+  const struct {
+    const char* answer;
+    bool written;
+  } cases[] = {{"y", true}, {"Y", true}, {"yes", false}, {"N", false}, {"", false}};
+  const std::string before = PatternRecord("QUOTES.TXT");
+  for (const auto& c : cases) {
+    Put("PITHYDAY.CFG", before);
+    StartToMenu();
+    OpenSetup();
+    ExpectSetupScreen(before);
+    std::string edited = before;
+    edited[157] = 'Q';
+    Edit('5', {"Include calendar?"}, "Q", 9, SetupRows(edited)[4]);
+    Leave(c.answer);
+    // Every other byte, reserved ones included, goes back as it was read.
+    EXPECT_EQ(Get("PITHYDAY.CFG"), c.written ? edited : before) << c.answer;
+    Exit();
+  }
+}
+
+TEST_F(PithysetTest, WithoutATerminalOneLineAndStatusOne) {
+  terminal_ = std::make_unique<TerminalHarness>(
+      Launch{"/bin/sh", {"-c", "\"$0\" </dev/null >/dev/null; echo \"status=$?\"", PITHYSET_PATH},
+             dir_.string(), {}});
+  ASSERT_EQ(terminal_->WaitExit(kWait), 0);
+  EXPECT_NE(terminal_->RowText(1), Padded(""));
+  EXPECT_EQ(terminal_->RowText(2), Padded("status=1"));
+}
+
+// Reindexing counts the blocks and changes QuoteCount, nothing else.
+TEST_F(PithysetTest, ReindexStoresTheCountAlone) {
+  std::string manyEmptyLines;
+  for (int i = 0; i < 40000; ++i) manyEmptyLines += "\r\n";
+  const struct {
+    std::string quotes;
+    long count;
+  } cases[] = {
+      {"A\r\n\r\nB\r\n\r\n", 2},
+      {"", 1},
+      {"A\r\n\r\n\r\nB", 3},
+      // More than QuoteCount holds: its low 16 bits.
+      {manyEmptyLines, 40000},
+  };
+  const std::string before = PatternRecord("QUOTES.TXT");
+  for (const auto& c : cases) {
+    Put("PITHYDAY.CFG", before);
+    Put("QUOTES.TXT", c.quotes);
+    StartToMenu();
+    // Reindexing asks nothing: the menu's next answer can be typed ahead.
+    terminal_->Send("3\r5\r");
+    ASSERT_EQ(terminal_->WaitExit(kWait), 0) << terminal_->ScreenText();
+    std::string expected = before;
+    expected[44] = static_cast<char>(c.count & 0xFF);
+    expected[45] = static_cast<char>((c.count >> 8) & 0xFF);
+    EXPECT_EQ(Get("PITHYDAY.CFG"), expected) << c.count;
+  }
+}
+
+TEST_F(PithysetTest, ReindexShowsItsWaitBeforeItOpensTheQuoteFile) {
+  // A pipe as the quote file holds the program in its open until the test
+  // starts writing.
+  ASSERT_EQ(mkfifo(Path("QUOTES.PIP").c_str(), 0600), 0);
+  const std::string before = PatternRecord("QUOTES.PIP");
+  Put("PITHYDAY.CFG", before);
+  StartToMenu();
+  terminal_->Send("3\r");
+  ASSERT_TRUE(terminal_->WaitForText(16, 1, "Please wait....", kWait)) << terminal_->ScreenText();
+  // The menu left bright white on blue, and no colour is set.
+  ExpectColours(16, 1, 15, kWhite, kBlue);
+  int writer = -1;
+  ASSERT_TRUE(terminal_->WaitFor(
+      [&](const TerminalHarness&) {
+        writer = open(Path("QUOTES.PIP").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+      },
+      kWait));
+  const std::string quotes = "A\r\n\r\nB\r\n\r\nC\r\n";
+  EXPECT_EQ(write(writer, quotes.data(), quotes.size()), static_cast<ssize_t>(quotes.size()));
+  close(writer);
+  Exit();
+  std::string expected = before;
+  expected[44] = 3;
+  expected[45] = 0;
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+}
+
+TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
+  const std::string before = PatternRecord("MISSING.QUO");
+  Put("PITHYDAY.CFG", before);
+  StartToMenu();
+  terminal_->Send("3\r");
+  EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
+  EXPECT_EQ(Get("PITHYDAY.CFG"), before);
+}
+
+TEST_F(PithysetTest, CompatibilityTestRunsToItsEndAndEmptiesTheProbe) {
+  Put("ZZYZY.HAT", "left from before");
+  StartToMenu();
+  terminal_->Send("4\r");
+  ASSERT_TRUE(terminal_->WaitForText(3, 1, "Test complete....", kWait)) << terminal_->ScreenText();
+  EXPECT_EQ(terminal_->RowText(1), Padded("Testing for compatibility..."));
+  EXPECT_EQ(terminal_->RowText(2), Padded("Please do not press any keys during the testing..."));
+  EXPECT_EQ(terminal_->RowText(3), Padded("Test complete...."));
+  for (int r = 4; r <= 25; ++r) EXPECT_EQ(terminal_->RowText(r), Padded("")) << r;
+  // Cleared and written in the colours the menu left.
+  ExpectScreenColours(kWhite, kBlue);
+  ASSERT_TRUE(fs::exists(Path("ZZYZY.HAT")));
+  EXPECT_EQ(fs::file_size(Path("ZZYZY.HAT")), 0u);
+  // It waits for a key, and the key only ends the wait.
+  terminal_->Settle(200ms, 1s);
+  EXPECT_EQ(terminal_->TextAt(3, 1, 17), "Test complete....");
+  terminal_->Send("x");
+  Exit();
+  EXPECT_EQ(fs::file_size(Path("ZZYZY.HAT")), 0u);
+}
+
+TEST_F(PithysetTest, AProbeThatCannotBeCreatedEndsWithAFault) {
+  fs::create_directory(Path("ZZYZY.HAT"));
+  StartToMenu();
+  terminal_->Send("4\r");
+  EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
+}
+
+}  // namespace
+}  // namespace harness
