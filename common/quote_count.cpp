@@ -1,21 +1,25 @@
 #include "common/quote_count.h"
 
+#include <cstdint>
+
 namespace pithy {
 
 namespace {
 
+// Counts in batches of blocks, so the scan runs on through the buffer; the
+// progress sink still hears of every block.
 template <typename Reader>
 long CountBlocks(Reader& reader, const std::function<void(long)>& progress) {
+  constexpr std::int64_t kBatch = 4096;
   long counter = 0;
   for (;;) {
-    progress(counter);
-    ++counter;
-    // Lines are skipped, not built: the file is only counted, and a quote
-    // file of millions of lines must go at the speed of the disk.
-    while (!reader.AtEnd()) {
-      if (reader.SkipLine() == 0) break;
-    }
-    if (reader.AtEnd()) return counter;
+    const LineReader::Blocks blocks = reader.SkipBlocks(kBatch, SIZE_MAX);
+    for (std::int64_t i = 0; i < blocks.closed; ++i) progress(counter++);
+    if (blocks.closed == kBatch) continue;
+    // The data has ended: lines after the last empty line are one more block,
+    // and a file without any closed block is one block, however empty.
+    if (blocks.trailing || counter == 0) progress(counter++);
+    return counter;
   }
 }
 
@@ -23,7 +27,9 @@ struct ChannelReader {
   Channels& channels;
   int channel;
   bool AtEnd() { return channels.AtEnd(channel); }
-  std::size_t SkipLine() { return channels.SkipLine(channel); }
+  LineReader::Blocks SkipBlocks(std::int64_t count, std::size_t limit) {
+    return channels.SkipBlocks(channel, count, limit);
+  }
 };
 
 }  // namespace
