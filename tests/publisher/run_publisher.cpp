@@ -70,11 +70,10 @@ Outcome Board::RunKilledAfter(long microseconds) const {
 Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& when,
                      const std::map<std::string, std::string>& env, bool closeStdout,
                      long killAfter) const {
-  // faketime sets the date; -f keeps the clock running from that moment.
-  std::vector<std::string> argv = {"faketime", "-f", "@" + when, PITHYDAY_BIN};
-  // faketime itself will not start without standard output; the date does
-  // not matter to a run that cannot reach its console.
-  if (closeStdout) argv = {PITHYDAY_BIN};
+  // libfaketime sets the date, preloaded straight into the publisher: no
+  // wrapper process stands between the test and the run it may kill. The
+  // clock runs on from the moment given.
+  std::vector<std::string> argv = {PITHYDAY_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -88,6 +87,12 @@ Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& wh
   }
   vars.erase("PITHYDAY_SITE");
   vars["TZ"] = "UTC";
+  // libfaketime will not start without standard output; the date does not
+  // matter to a run that cannot reach its console.
+  if (!closeStdout) {
+    vars["LD_PRELOAD"] = LIBFAKETIME;
+    vars["FAKETIME"] = "@" + when;
+  }
   // faketime preloads itself; a sanitizer build must not object to that.
   vars["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
   for (const auto& [k, v] : env) vars[k] = v;
@@ -109,7 +114,7 @@ Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& wh
   }
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-  // A group of its own, so that a kill reaches faketime and the publisher.
+  // A group of its own, so that a kill reaches the run and nothing else.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -118,13 +123,20 @@ Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& wh
   const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, &attributes, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (rc != 0) throw std::runtime_error("cannot start faketime");
+  if (rc != 0) throw std::runtime_error("cannot start pithyday");
   if (killAfter >= 0) {
     usleep(static_cast<useconds_t>(killAfter));
     kill(-pid, SIGKILL);
   }
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
+  }
+  if (killAfter >= 0) {
+    // libfaketime keeps a shared-memory segment per process and removes it at
+    // exit; a killed run cannot, so the test does.
+    const std::string id = std::to_string(pid);
+    std::remove(("/dev/shm/faketime_shm_" + id).c_str());
+    std::remove(("/dev/shm/sem.faketime_sem_" + id).c_str());
   }
   Outcome outcome;
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
