@@ -247,20 +247,30 @@ TEST_F(DailyJobTest, ForeseenStops) {
 // names the quote file.
 TEST_F(DailyJobTest, RunsThatNoRestartCanHelp) {
   board_.Write("PITHYDAY.FIL", "A.TXT,B.TXT,MARK\r\n");
-  const struct { const char* name; std::string quotes; ConfigRecord record; long sought; } cases[] = {
-      {"empty quote file", "", BoardConfig('S', 0), 1},
-      {"no complete quote", "Only one.\r\n", BoardConfig('S', 0), 1},
-      {"other mode past the end", kThreeQuotes, BoardConfig('x', 9), 0},
+  ConfigRecord negativeCount = BoardConfig('R', 0);
+  negativeCount.SetQuoteCount(-3);  // more than 32767 quotes were counted
+  const struct { const char* name; std::string quotes; ConfigRecord record; } cases[] = {
+      {"empty quote file", "", BoardConfig('S', 0)},
+      {"no complete quote", "Only one.\r\n", BoardConfig('S', 0)},
+      {"other mode past the end", kThreeQuotes, BoardConfig('x', 9)},
+      {"random mode with a negative count", kThreeQuotes, negativeCount},
   };
   for (const auto& c : cases) {
     board_.Write("QUOTES.TXT", c.quotes);
     board_.WriteConfig(c.record);
     const Outcome out = board_.Run({});
     EXPECT_EQ(out.status, 1) << c.name;
-    const std::string last =
-        WriteBytes({"No complete quote numbered", c.sought, "in QUOTES.TXT: every quote must end with an empty line."});
-    ASSERT_GE(out.console.size(), last.size()) << c.name;
-    EXPECT_EQ(out.console.substr(out.console.size() - last.size()), last) << c.name << out.console;
+    // Two passes, each with its banner and quote-number line, then the line
+    // that names the quote file and the number the second pass looked for.
+    const std::string second = out.console.substr(out.console.rfind(kBannerLine));
+    const auto number = second.find("Quote number:");
+    ASSERT_NE(number, std::string::npos) << c.name << out.console;
+    const std::string sought = second.substr(number + 13, second.find(" chosen(") - number - 13);
+    EXPECT_EQ(second.substr(second.find("...\r\n") + 5),
+              "No complete quote numbered" + sought + " in QUOTES.TXT: every quote must end with an empty line.\r\n")
+        << c.name;
+    EXPECT_EQ(out.console.find(kBannerLine), 0u) << c.name;
+    EXPECT_NE(out.console.rfind(kBannerLine), 0u) << c.name << ": one restart";
     EXPECT_EQ(board_.ReadConfig().LastQuote(), 0) << c.name;
     EXPECT_FALSE(board_.Exists("B.TXT")) << c.name;
   }
