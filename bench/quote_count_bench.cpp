@@ -1,7 +1,6 @@
 // Reindexing a large quote file: the count should go at the speed of a plain
 // line count (wc -l) over the same file.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,9 +18,10 @@ std::string MakeQuoteFile() {
   const int fd = mkstemp(name);
   std::string block;
   for (int i = 0; i < 20000; ++i) {
-    block += "The quote of the day, its first line, of a usual length.\r\n"
-             "Its second line.\r\n"
-             "  -- Its author\r\n\r\n";
+    block +=
+        "The quote of the day, its first line, of a usual length.\r\n"
+        "Its second line.\r\n"
+        "  -- Its author\r\n\r\n";
   }
   for (int i = 0; i < 36; ++i) {
     if (write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size())) break;

@@ -41,7 +41,9 @@ TEST(QuoteCountTest, BlocksEndAtEmptyLinesAndAtTheEnd) {
       {"A\r\n\n\r\nB\r\n\r\n", 1},
       // Two lines to a quote, and a quote after the data's end mark is not data.
       {"A1\r\nA2\r\n\r\nB1\r\nB2\r\n\r\n", 2},
-      {"A\r\n\r\n\x1A" "B\r\n\r\n", 1},
+      {"A\r\n\r\n\x1A"
+       "B\r\n\r\n",
+       1},
   };
   for (const auto& c : cases) {
     const Counted counted = Count(c.bytes);

@@ -15,8 +15,8 @@ CommandStatus PosixCommandInterpreter::Run(const std::string& command) {
   pid_t child = 0;
   // The interpreter shares the terminal and the environment, as a shell
   // started from the program would; it gets no text of ours but the command.
-  const int spawned = posix_spawn(&child, shell_.c_str(), nullptr, nullptr,
-                                  const_cast<char* const*>(argv), environ);
+  const int spawned =
+      posix_spawn(&child, shell_.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ);
   if (spawned != 0) {
     status.error = spawned;
     return status;

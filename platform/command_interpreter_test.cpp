@@ -1,11 +1,10 @@
 #include "platform/command_interpreter.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/time.h>
 
 #include <cerrno>
-
-#include <gtest/gtest.h>
 
 namespace platform {
 namespace {

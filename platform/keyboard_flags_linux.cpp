@@ -39,8 +39,8 @@ std::uint8_t ConsoleKeyboardFlags::Read() {
     // The lights can change under us (the sysop presses a lock key), so they
     // are asked each time; the other bits have no lights and stay ours.
     if (ioctl(terminal_, KDGETLED, &leds) == 0) {
-      kept_ = static_cast<std::uint8_t>((kept_ & ~kLockFlags) |
-                                        FlagsOfLeds(static_cast<unsigned char>(leds)));
+      kept_ =
+          static_cast<std::uint8_t>((kept_ & ~kLockFlags) | FlagsOfLeds(static_cast<unsigned char>(leds)));
     }
   }
   return kept_;

@@ -1,8 +1,7 @@
 #include "platform/keyboard_flags.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -13,9 +12,15 @@ TEST(KeyboardFlagsTest, LockBitsAndLightsCorrespond) {
     std::uint8_t flags;
     unsigned leds;
   } cases[] = {
-      {0x00, 0}, {0x10, 1}, {0x20, 2}, {0x40, 4}, {0x70, 7}, {0x50, 5},
+      {0x00, 0},
+      {0x10, 1},
+      {0x20, 2},
+      {0x40, 4},
+      {0x70, 7},
+      {0x50, 5},
       // Insert and the shift, control and alt bits have no lights.
-      {0x8F, 0}, {0xFF, 7},
+      {0x8F, 0},
+      {0xFF, 7},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LedsOfFlags(c.flags), c.leds) << int{c.flags};

@@ -2,6 +2,7 @@
 // board directory, driven by keys, judged by the cells on the screen and the
 // bytes of the files it leaves.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/utility/terminal_harness.h"
 
@@ -70,9 +69,7 @@ std::string PatternRecord(const std::string& quotePath) {
   return record;
 }
 
-std::string NumberText(std::int32_t value) {
-  return (value < 0 ? "" : " ") + std::to_string(value);
-}
+std::string NumberText(std::int32_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
 // The rows 5 to 11 of the setup screen for a record.
 std::vector<std::string> SetupRows(const std::string& record) {
@@ -143,13 +140,15 @@ class PithysetTest : public ::testing::Test {
     for (int c = 1; c <= 80; ++c) {
       for (int r : {1, 18}) {
         const Cell cell = t.CellAt(r, c);
-        if (cell.codePoint == U'*' && (cell.foreground != kLightRed || cell.background != kBlack)) return false;
+        if (cell.codePoint == U'*' && (cell.foreground != kLightRed || cell.background != kBlack))
+          return false;
       }
     }
     for (int r = 2; r <= 17; ++r) {
       for (int c : {1, 80}) {
         const Cell cell = t.CellAt(r, c);
-        if (cell.codePoint == U'*' && (cell.foreground != kLightRed || cell.background != kBlack)) return false;
+        if (cell.codePoint == U'*' && (cell.foreground != kLightRed || cell.background != kBlack))
+          return false;
       }
     }
     return true;
@@ -158,8 +157,7 @@ class PithysetTest : public ::testing::Test {
   bool MenuShown() const {
     return terminal_->WaitFor(
         [](const TerminalHarness& t) {
-          return t.TextAt(2, 20, 9) == "Main Menu" &&
-                 t.TextAt(15, 10, 24) == "Please select option: >>" &&
+          return t.TextAt(2, 20, 9) == "Main Menu" && t.TextAt(15, 10, 24) == "Please select option: >>" &&
                  t.TextAt(15, 34, 5) == "     " && t.Cursor() == std::make_pair(15, 34);
         },
         kWait);
@@ -198,8 +196,8 @@ class PithysetTest : public ::testing::Test {
 
   // A choice of the setup screen and its entry, then the screen drawn afresh
   // with the field's row as expected.
-  void Edit(char choice, const std::vector<std::string>& prompt, const std::string& entry,
-            int fieldRow, const std::string& fieldText) {
+  void Edit(char choice, const std::vector<std::string>& prompt, const std::string& entry, int fieldRow,
+            const std::string& fieldText) {
     const int entryRow = 16 + static_cast<int>(prompt.size());
     ASSERT_TRUE(terminal_->WaitFor(
         [](const TerminalHarness& t) { return t.Cursor() == std::make_pair(15, 21); }, kWait))
@@ -207,7 +205,8 @@ class PithysetTest : public ::testing::Test {
     terminal_->Send(std::string(1, choice) + "\r");
     ASSERT_TRUE(terminal_->WaitFor(
         [&](const TerminalHarness& t) { return t.Cursor() == std::make_pair(entryRow, 3); }, kWait))
-        << choice << "\n" << terminal_->ScreenText();
+        << choice << "\n"
+        << terminal_->ScreenText();
     for (std::size_t i = 0; i < prompt.size(); ++i) {
       EXPECT_EQ(terminal_->RowText(16 + static_cast<int>(i)), Padded(prompt[i]));
     }
@@ -218,7 +217,8 @@ class PithysetTest : public ::testing::Test {
           return t.RowText(fieldRow) == Padded(fieldText) && t.RowText(16) == Padded("");
         },
         kWait))
-        << choice << "\n" << terminal_->ScreenText();
+        << choice << "\n"
+        << terminal_->ScreenText();
   }
 
   // Every cell on the background; every character in the foreground.
@@ -298,7 +298,8 @@ TEST_F(PithysetTest, TheStarsTravelRoundTheBorder) {
         return phases.size() == 5;
       },
       kWait))
-      << phases.size() << "\n" << terminal_->ScreenText();
+      << phases.size() << "\n"
+      << terminal_->ScreenText();
 }
 
 TEST_F(PithysetTest, KeysTypedBeforeTheBorderAreThrownAway) {
@@ -314,7 +315,7 @@ TEST_F(PithysetTest, KeysTypedBeforeTheBorderAreThrownAway) {
 }
 
 TEST_F(PithysetTest, MainMenuTextsAndColours) {
-  StartToMenu();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
   EXPECT_EQ(terminal_->RowText(2), Padded(std::string(19, ' ') + "Main Menu"));
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(terminal_->RowText(7 + 2 * i), Padded(std::string(11, ' ') + kMenuLines[i]));
@@ -328,9 +329,9 @@ TEST_F(PithysetTest, MainMenuTextsAndColours) {
 }
 
 TEST_F(PithysetTest, OptionFiveEndsAndLeavesTheMenuOnTheScreen) {
-  StartToMenu();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
   // The key that ended the border was consumed: the answer is "5" alone.
-  Exit();
+  ASSERT_NO_FATAL_FAILURE(Exit());
   EXPECT_EQ(terminal_->TextAt(2, 20, 9), "Main Menu");
   EXPECT_EQ(terminal_->TextAt(15, 10, 25), "Please select option: >>5");
   ExpectColours(2, 20, 9, kYellow, kBlue);
@@ -339,7 +340,7 @@ TEST_F(PithysetTest, OptionFiveEndsAndLeavesTheMenuOnTheScreen) {
 }
 
 TEST_F(PithysetTest, AnswersThatAreNotExactlyAnOptionDrawTheMenuAgain) {
-  StartToMenu();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
   for (const std::string answer : {"02", "2.0", "+2", "2x", "6", ""}) {
     terminal_->Send(answer);
     ASSERT_TRUE(terminal_->WaitForText(15, 34, answer, kWait)) << terminal_->ScreenText();
@@ -361,30 +362,30 @@ TEST_F(PithysetTest, AnswersThatAreNotExactlyAnOptionDrawTheMenuAgain) {
 }
 
 TEST_F(PithysetTest, SetupScreenOnAMissingFileCreatesTheDefaultRecord) {
-  StartToMenu();
-  OpenSetup();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
   // Written at once, before any answer.
   EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
   ExpectSetupScreen(DefaultRecord());
-  Leave("N");
+  ASSERT_NO_FATAL_FAILURE(Leave("N"));
   EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
-  Exit();
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 TEST_F(PithysetTest, AFileOfAnotherLengthHasItsFirstRecordReplaced) {
   const std::string second = PatternRecord("SECOND");
   Put("PITHYDAY.CFG", PatternRecord("FIRST") + second);
-  StartToMenu();
-  OpenSetup();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
   ExpectSetupScreen(DefaultRecord());
-  Leave("");
+  ASSERT_NO_FATAL_FAILURE(Leave(""));
   EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord() + second);
-  Exit();
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 TEST_F(PithysetTest, EveryFieldEditedAndSaved) {
-  StartToMenu();
-  OpenSetup();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
   const std::string longPath = "D:\\BOARD\\QUOTES\\COLLECTED\\WISDOM\\OF THE AGES.QUO";
   ASSERT_GT(longPath.size(), 40u);
   std::string expected = DefaultRecord();
@@ -397,25 +398,27 @@ TEST_F(PithysetTest, EveryFieldEditedAndSaved) {
   const auto rows = SetupRows(expected);
 
   // Blanks around an entry are dropped; the path keeps its first 40 bytes.
-  Edit('1', {"Please enter selected file and directory:"}, "  " + longPath + "  ", 5, rows[0]);
+  ASSERT_NO_FATAL_FAILURE(
+      Edit('1', {"Please enter selected file and directory:"}, "  " + longPath + "  ", 5, rows[0]));
   // A mode that is neither R nor S, and the empty entry, are asked again.
-  Edit('2', {"Please enter R for random or S for sequential:"}, "x\r\rrandom", 6, rows[1]);
-  Edit('3',
-       {"Please new last quote pointer(PLEASE, leave alone)",
-        "The only reason you need to change it is an 'input past end error'",
-        "in PITHYDAY, or you just rebuilt the quick index file. In either case",
-        "set this value to 0!"},
-       "-5", 7, rows[2]);
+  ASSERT_NO_FATAL_FAILURE(
+      Edit('2', {"Please enter R for random or S for sequential:"}, "x\r\rrandom", 6, rows[1]));
+  ASSERT_NO_FATAL_FAILURE(
+      Edit('3',
+           {"Please new last quote pointer(PLEASE, leave alone)",
+            "The only reason you need to change it is an 'input past end error'",
+            "in PITHYDAY, or you just rebuilt the quick index file. In either case", "set this value to 0!"},
+           "-5", 7, rows[2]));
   // Switches take the first character as typed; the empty entry is a blank.
-  Edit('4', {"Include date?"}, "n", 8, rows[3]);
-  Edit('5', {"Include calendar?"}, "yes", 9, rows[4]);
-  Edit('6', {"Include date information?"}, "", 10, rows[5]);
+  ASSERT_NO_FATAL_FAILURE(Edit('4', {"Include date?"}, "n", 8, rows[3]));
+  ASSERT_NO_FATAL_FAILURE(Edit('5', {"Include calendar?"}, "yes", 9, rows[4]));
+  ASSERT_NO_FATAL_FAILURE(Edit('6', {"Include date information?"}, "", 10, rows[5]));
   ExpectSetupScreen(expected);
   // Nothing is written before the save question.
   EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
-  Leave("y");
+  ASSERT_NO_FATAL_FAILURE(Leave("y"));
   EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
-  Exit();
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 TEST_F(PithysetTest, OnlyYesToTheSaveQuestionWrites) {
@@ -426,23 +429,25 @@ TEST_F(PithysetTest, OnlyYesToTheSaveQuestionWrites) {
   const std::string before = PatternRecord("QUOTES.TXT");
   for (const auto& c : cases) {
     Put("PITHYDAY.CFG", before);
-    StartToMenu();
-    OpenSetup();
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenSetup());
     ExpectSetupScreen(before);
     std::string edited = before;
     edited[157] = 'Q';
-    Edit('5', {"Include calendar?"}, "Q", 9, SetupRows(edited)[4]);
-    Leave(c.answer);
+    ASSERT_NO_FATAL_FAILURE(Edit('5', {"Include calendar?"}, "Q", 9, SetupRows(edited)[4]));
+    ASSERT_NO_FATAL_FAILURE(Leave(c.answer));
     // Every other byte, reserved ones included, goes back as it was read.
     EXPECT_EQ(Get("PITHYDAY.CFG"), c.written ? edited : before) << c.answer;
-    Exit();
+    ASSERT_NO_FATAL_FAILURE(Exit());
   }
 }
 
 TEST_F(PithysetTest, WithoutATerminalOneLineAndStatusOne) {
   terminal_ = std::make_unique<TerminalHarness>(
-      Launch{"/bin/sh", {"-c", "\"$0\" </dev/null >/dev/null; echo \"status=$?\"", PITHYSET_PATH},
-             dir_.string(), {}});
+      Launch{"/bin/sh",
+             {"-c", "\"$0\" </dev/null >/dev/null; echo \"status=$?\"", PITHYSET_PATH},
+             dir_.string(),
+             {}});
   ASSERT_EQ(terminal_->WaitExit(kWait), 0);
   EXPECT_NE(terminal_->RowText(1), Padded(""));
   EXPECT_EQ(terminal_->RowText(2), Padded("status=1"));
@@ -466,7 +471,7 @@ TEST_F(PithysetTest, ReindexStoresTheCountAlone) {
   for (const auto& c : cases) {
     Put("PITHYDAY.CFG", before);
     Put("QUOTES.TXT", c.quotes);
-    StartToMenu();
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
     // Reindexing asks nothing: the menu's next answer can be typed ahead.
     terminal_->Send("3\r5\r");
     ASSERT_EQ(terminal_->WaitExit(kWait), 0) << terminal_->ScreenText();
@@ -483,7 +488,7 @@ TEST_F(PithysetTest, ReindexShowsItsWaitBeforeItOpensTheQuoteFile) {
   ASSERT_EQ(mkfifo(Path("QUOTES.PIP").c_str(), 0600), 0);
   const std::string before = PatternRecord("QUOTES.PIP");
   Put("PITHYDAY.CFG", before);
-  StartToMenu();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("3\r");
   ASSERT_TRUE(terminal_->WaitForText(16, 1, "Please wait....", kWait)) << terminal_->ScreenText();
   // The menu left bright white on blue, and no colour is set.
@@ -498,7 +503,7 @@ TEST_F(PithysetTest, ReindexShowsItsWaitBeforeItOpensTheQuoteFile) {
   const std::string quotes = "A\r\n\r\nB\r\n\r\nC\r\n";
   EXPECT_EQ(write(writer, quotes.data(), quotes.size()), static_cast<ssize_t>(quotes.size()));
   close(writer);
-  Exit();
+  ASSERT_NO_FATAL_FAILURE(Exit());
   std::string expected = before;
   expected[44] = 3;
   expected[45] = 0;
@@ -508,7 +513,7 @@ TEST_F(PithysetTest, ReindexShowsItsWaitBeforeItOpensTheQuoteFile) {
 TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
   const std::string before = PatternRecord("MISSING.QUO");
   Put("PITHYDAY.CFG", before);
-  StartToMenu();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("3\r");
   EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
   EXPECT_EQ(Get("PITHYDAY.CFG"), before);
@@ -516,7 +521,7 @@ TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
 
 TEST_F(PithysetTest, CompatibilityTestRunsToItsEndAndEmptiesTheProbe) {
   Put("ZZYZY.HAT", "left from before");
-  StartToMenu();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("4\r");
   ASSERT_TRUE(terminal_->WaitForText(3, 1, "Test complete....", kWait)) << terminal_->ScreenText();
   EXPECT_EQ(terminal_->RowText(1), Padded("Testing for compatibility..."));
@@ -531,13 +536,13 @@ TEST_F(PithysetTest, CompatibilityTestRunsToItsEndAndEmptiesTheProbe) {
   terminal_->Settle(200ms, 1s);
   EXPECT_EQ(terminal_->TextAt(3, 1, 17), "Test complete....");
   terminal_->Send("x");
-  Exit();
+  ASSERT_NO_FATAL_FAILURE(Exit());
   EXPECT_EQ(fs::file_size(Path("ZZYZY.HAT")), 0u);
 }
 
 TEST_F(PithysetTest, AProbeThatCannotBeCreatedEndsWithAFault) {
   fs::create_directory(Path("ZZYZY.HAT"));
-  StartToMenu();
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("4\r");
   EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
 }

@@ -17,6 +17,7 @@ extern char** environ;
 
 namespace harness {
 
+// clang-format off
 const std::array<char32_t, 256> kCp437ToUnicode = {
     // 0x00: the control bytes have glyphs of their own on the PC screen.
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -56,6 +57,7 @@ const std::array<char32_t, 256> kCp437ToUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 std::optional<std::uint8_t> Cp437Byte(char32_t codePoint) {
   for (std::size_t byte = 0; byte < kCp437ToUnicode.size(); ++byte) {
@@ -93,8 +95,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 // The environment of the program: ours, without the settings that the
 // terminal decides, then the terminal's, then the test's.
 std::vector<std::string> ChildEnvironment(const Launch& launch) {
-  std::vector<std::pair<std::string, std::string>> settings = {
-      {"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
+  std::vector<std::pair<std::string, std::string>> settings = {{"TERM", "xterm"}, {"LANG", "C.UTF-8"}};
   for (const auto& setting : launch.environment) {
     auto same = std::find_if(settings.begin(), settings.end(),
                              [&](const auto& s) { return s.first == setting.first; });
@@ -108,10 +109,10 @@ std::vector<std::string> ChildEnvironment(const Launch& launch) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const std::string name(text.substr(0, text.find('=')));
-    const bool decidedHere = name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") ||
-                             name == "COLUMNS" || name == "LINES" ||
-                             std::any_of(settings.begin(), settings.end(),
-                                         [&](const auto& s) { return s.first == name; });
+    const bool decidedHere =
+        name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") || name == "COLUMNS" ||
+        name == "LINES" ||
+        std::any_of(settings.begin(), settings.end(), [&](const auto& s) { return s.first == name; });
     if (!decidedHere) result.emplace_back(text);
   }
   for (const auto& [name, value] : settings) result.push_back(name + "=" + value);

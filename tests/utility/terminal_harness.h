@@ -42,7 +42,7 @@ struct Cell {
 };
 
 struct Launch {
-  std::string program;                // path of the executable
+  std::string program;                 // path of the executable
   std::vector<std::string> arguments;  // after the program name
   std::string workingDirectory;        // empty: the test's own
   // Set in the program's environment after the terminal's own settings
@@ -68,8 +68,7 @@ class TerminalHarness {
 
   // Takes in the program's output until the predicate holds; false when the
   // timeout passes first (or the program has ended and it still fails).
-  bool WaitFor(const std::function<bool(const TerminalHarness&)>& predicate,
-               milliseconds timeout);
+  bool WaitFor(const std::function<bool(const TerminalHarness&)>& predicate, milliseconds timeout);
   // Waits until the text (code-page-437 bytes) stands at the row and column.
   bool WaitForText(int row, int column, std::string_view text, milliseconds timeout);
   // Takes in output until none has come for the quiet time (or the timeout).

@@ -1,8 +1,7 @@
 #include "tests/utility/terminal_harness.h"
 
-#include <iconv.h>
-
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 namespace harness {
 namespace {
@@ -67,8 +66,13 @@ TEST(TerminalHarnessTest, GlyphsReadBackAsCodePageBytes) {
   TerminalHarness terminal(Shell("printf '\\033[2;3H\\342\\226\\210\\342\\225\\224A'"));
   ASSERT_EQ(terminal.WaitExit(5s), 0);
   EXPECT_EQ(terminal.Cp437At(2, 3), 219);
-  EXPECT_EQ(terminal.TextAt(2, 3, 3), "\xDB\xC9" "A");
-  EXPECT_EQ(terminal.RowText(2), "  \xDB\xC9" "A" + std::string(75, ' '));
+  EXPECT_EQ(terminal.TextAt(2, 3, 3),
+            "\xDB\xC9"
+            "A");
+  EXPECT_EQ(terminal.RowText(2),
+            "  \xDB\xC9"
+            "A" +
+                std::string(75, ' '));
   EXPECT_EQ(terminal.Cursor(), std::make_pair(2, 6));
 }
 
