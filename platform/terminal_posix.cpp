@@ -141,7 +141,7 @@ void PosixTerminalOutput::SetFarewell(std::string_view bytes) {
   FarewellSlot& slot = farewellSlots[static_cast<std::size_t>(slot_)];
   slot.active = 0;  // never half-updated while a signal may look
   slot.length = std::min(bytes.size(), slot.bytes.size());
-  std::memcpy(slot.bytes.data(), bytes.data(), slot.length);
+  if (slot.length > 0) std::memcpy(slot.bytes.data(), bytes.data(), slot.length);
   slot.active = slot.length > 0 ? 1 : 0;
 }
 

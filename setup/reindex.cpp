@@ -23,6 +23,31 @@ void WriteProgress(Console& console, long counter) {
   console.Write({counter, " quotes so far"}, kContinue);
 }
 
+// The most QuoteCount can hold.
+constexpr long kMaxQuoteCount = 32767;
+
+// True when PITHYDAY.CFG holds at least one whole record. Looked at without
+// creating the file: a missing file has no quote file path to count.
+bool ConfigHoldsRecord(Channels& channels) {
+  try {
+    channels.Open(kConfigChannel, kConfigFileName, kModeInput);
+  } catch (const Fault& fault) {
+    if (fault.code() == kFileNotFound) return false;
+    throw;
+  }
+  const bool whole = channels.Length(kConfigChannel) >= static_cast<std::uint64_t>(kRecordLength);
+  channels.Close(kConfigChannel);
+  return whole;
+}
+
+// Lines the sysop must see before the menu clears the screen again.
+void Notice(Console& console, std::initializer_list<const char*> lines) {
+  console.MoveCursor(20, 1);
+  for (const char* line : lines) console.Write({line});
+  console.Write({"Press any key to return to the menu..."}, kContinue);
+  console.WaitKey();
+}
+
 }  // namespace
 
 void Reindex(Utility& utility) {
@@ -33,6 +58,11 @@ void Reindex(Utility& utility) {
   // remote disk can take its time.
   console.Present();
 
+  if (!ConfigHoldsRecord(channels)) {
+    Notice(console, {"PITHYDAY.CFG is missing or shorter than one record: nothing was counted.",
+                     "Choose option 2 first, to set up the quote file."});
+    return;
+  }
   // The path is the one in the file: edits that were not saved do not count.
   OpenConfig(channels, kConfigChannel);
   ReadConfig(channels, kConfigChannel, utility.record);
@@ -52,11 +82,18 @@ void Reindex(Utility& utility) {
   // shows the count before its final increment.
   WriteProgress(console, count - 1);
 
-  // QuoteCount holds the low 16 bits; larger files wrap.
-  utility.record.SetQuoteCount(static_cast<std::int16_t>(static_cast<std::uint16_t>(count)));
+  // A count past what QuoteCount holds is stored as the most it holds, not
+  // cut to its low 16 bits: a wrapped count would name quotes that do not
+  // exist, or none at all. Random mode then draws from the first 32767.
+  const long stored = count > kMaxQuoteCount ? kMaxQuoteCount : count;
+  utility.record.SetQuoteCount(static_cast<std::int16_t>(stored));
   WriteConfig(channels, kConfigChannel, utility.record);
   channels.Close(kQuoteChannel);
   channels.Close(kConfigChannel);
+  if (count > kMaxQuoteCount) {
+    Notice(console, {"The quote file holds more than 32767 quotes: random mode will choose",
+                     "among the first 32767 of them."});
+  }
 }
 
 }  // namespace pithy

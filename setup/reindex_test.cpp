@@ -24,12 +24,13 @@ std::string WithCount(std::string record, long count) {
 }
 
 struct ReindexBench {
-  ReindexBench() : console(&output, nullptr, false), channels(fs), utility{console, channels} {
+  ReindexBench() : console(&output, &keys, false), channels(fs), utility{console, channels} {
     // Where and how the main menu leaves the screen.
     console.SetColours(kBrightWhite, kBlue);
     console.MoveCursor(16, 1);
   }
   platform::MemoryTerminalOutput output;
+  platform::ScriptedKeyboardInput keys;
   Console console;
   platform::MemoryFileSystem fs;
   Channels channels;
@@ -37,8 +38,6 @@ struct ReindexBench {
 };
 
 TEST(ReindexTest, StoresTheBlockCountAndNothingElse) {
-  std::string manyEmptyLines;
-  for (int i = 0; i < 70000; ++i) manyEmptyLines += "\r\n";
   const struct {
     std::string quotes;
     long count;
@@ -49,8 +48,6 @@ TEST(ReindexTest, StoresTheBlockCountAndNothingElse) {
       {"A\r\n\r\n\r\nB", 3},
       {"A\r\n\r\nB\r\n\r\n\r\n", 3},
       {"A", 1},
-      // QuoteCount keeps the low 16 bits.
-      {manyEmptyLines, 70000},
   };
   for (const auto& c : cases) {
     ReindexBench bench;
@@ -74,6 +71,41 @@ TEST(ReindexTest, StoresTheBlockCountAndNothingElse) {
     EXPECT_EQ(screen.At(24, 1).attribute, Attribute(kBrightWhite, kBlue));
     // The first progress line reached the terminal.
     EXPECT_NE(bench.output.written.find(" 0  quotes so far"), std::string::npos);
+  }
+}
+
+// More quotes than QuoteCount holds: the most it holds is stored, and the
+// sysop is told before the menu comes back.
+TEST(ReindexTest, CountPastTheFieldIsStoredAsItsLargestValue) {
+  ReindexBench bench;
+  std::string quotes;
+  for (int i = 0; i < 70000; ++i) quotes += "Q\r\n\r\n";
+  const std::string before = Record("QUOTES.TXT");
+  bench.fs.files["PITHYDAY.CFG"] = before;
+  bench.fs.files["QUOTES.TXT"] = quotes;
+  bench.keys.Add("x");
+  Reindex(bench.utility);
+  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, 32767));
+  EXPECT_EQ(bench.console.screen().RowText(20).substr(0, 40), "The quote file holds more than 32767 quo");
+  EXPECT_TRUE(bench.keys.AtEnd()) << "the notice waits for a key";
+}
+
+// Without a whole record there is no quote file to count: nothing is created
+// or written, and the sysop is told.
+TEST(ReindexTest, MissingOrShortConfigurationIsReportedAndLeftAlone) {
+  for (const bool present : {false, true}) {
+    ReindexBench bench;
+    if (present) bench.fs.files["PITHYDAY.CFG"] = std::string(100, 'x');
+    bench.fs.files["QUOTES.TXT"] = "A\r\n\r\n";
+    bench.keys.Add("x");
+    Reindex(bench.utility);
+    EXPECT_EQ(bench.fs.files.count("PITHYDAY.CFG"), present ? 1u : 0u);
+    if (present) {
+      EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], std::string(100, 'x'));
+    }
+    EXPECT_EQ(bench.console.screen().RowText(20).substr(0, 12), "PITHYDAY.CFG");
+    EXPECT_FALSE(bench.channels.IsOpen(kConfigChannel));
+    EXPECT_TRUE(bench.keys.AtEnd());
   }
 }
 

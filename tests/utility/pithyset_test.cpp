@@ -460,12 +460,14 @@ TEST_F(PithysetTest, ReindexStoresTheCountAlone) {
   const struct {
     std::string quotes;
     long count;
+    const char* keys;
   } cases[] = {
-      {"A\r\n\r\nB\r\n\r\n", 2},
-      {"", 1},
-      {"A\r\n\r\n\r\nB", 3},
-      // More than QuoteCount holds: its low 16 bits.
-      {manyEmptyLines, 40000},
+      {"A\r\n\r\nB\r\n\r\n", 2, "3\r5\r"},
+      {"", 1, "3\r5\r"},
+      {"A\r\n\r\n\r\nB", 3, "3\r5\r"},
+      // More than QuoteCount holds: the most it holds, and a notice that
+      // waits for a key.
+      {manyEmptyLines, 32767, "3\rx5\r"},
   };
   const std::string before = PatternRecord("QUOTES.TXT");
   for (const auto& c : cases) {
@@ -473,7 +475,7 @@ TEST_F(PithysetTest, ReindexStoresTheCountAlone) {
     Put("QUOTES.TXT", c.quotes);
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
     // Reindexing asks nothing: the menu's next answer can be typed ahead.
-    terminal_->Send("3\r5\r");
+    terminal_->Send(c.keys);
     ASSERT_EQ(terminal_->WaitExit(kWait), 0) << terminal_->ScreenText();
     std::string expected = before;
     expected[44] = static_cast<char>(c.count & 0xFF);
