@@ -5,6 +5,8 @@
 #      `wc -l` of that file (wall time ratio), and the publisher's peak memory;
 #   2. 1,000 targets of 8 KB screens on tmpfs, against `cp` of the same files
 #      into one directory.
+#   3. pithyset's reindexing of the same quote file, driven in a
+#      pseudo-terminal, against `wc -l` (bench/reindex_in_terminal.py).
 # Usage: bench/whole_program.sh [path/to/pithyday] [size in MB]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,10 @@ if [ ! -x "$pithyday" ]; then
   pithyday=build-release/pithyday
 fi
 pithyday=$(realpath "$pithyday")
+pithyset=$(dirname "$pithyday")/pithyset
+if [ ! -x "$pithyset" ]; then
+  cmake --build "$(dirname "$pithyday")" -j "$(nproc)" --target pithyset >/dev/null
+fi
 
 base=/dev/shm
 [ -w "$base" ] || base=/tmp
@@ -80,6 +86,9 @@ echo "quotes: $count"
 echo "wc -l:    ${wc_time} s"
 echo "pithyday: ${pd_time} s, peak memory ${pd_peak} KB"
 awk "BEGIN{printf \"ratio pithyday / wc -l: %.2f (goal: at most 1.5); peak memory %.1f MB (goal: at most 8)\n\", $pd_time / ($wc_time > 0 ? $wc_time : 0.001), $pd_peak / 1024}"
+
+echo "== reindexing: the same ${size_mb} MB quote file, in a pseudo-terminal =="
+python3 bench/reindex_in_terminal.py "$pithyset" "$work/board/QUOTES.TXT"
 rm -f "$work/board/QUOTES.TXT"
 
 echo "== splicing: 1000 targets of 8 KB =="

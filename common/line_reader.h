@@ -15,7 +15,9 @@ namespace pithy {
 
 class LineReader {
  public:
-  static constexpr std::size_t kBufferSize = 1 << 18;
+  // Large enough that reads are few, small enough that what the system has
+  // just copied in is still in the processor's cache when it is scanned.
+  static constexpr std::size_t kBufferSize = 1 << 16;
 
   explicit LineReader(platform::File& file);
 

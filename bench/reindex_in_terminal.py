@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Times pithyset's reindexing of a quote file, driven in a pseudo-terminal as
+a sysop would drive it, against `wc -l` of the same file in the same run.
+
+Usage: bench/reindex_in_terminal.py PITHYSET QUOTE_FILE
+The quote file's directory gets a PITHYDAY.CFG that names it.
+"""
+import os
+import pty
+import select
+import struct
+import subprocess
+import sys
+import time
+
+
+def read_until(fd, needle, timeout=120.0, also=None):
+    """Reads the program's output until the bytes (or the other bytes) appear
+    in it; gives the last of what was read."""
+    seen = b""
+    end = time.monotonic() + timeout
+    while needle not in seen and (also is None or also not in seen):
+        left = end - time.monotonic()
+        if left <= 0:
+            raise SystemExit("timed out waiting for %r" % needle)
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen = seen[-4096:] + chunk
+    return seen
+
+
+def drain_until_exit(fd, pid, timeout=600.0):
+    end = time.monotonic() + timeout
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return status
+        if time.monotonic() > end:
+            raise SystemExit("pithyset did not end")
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                os.read(fd, 65536)
+            except OSError:
+                pass
+
+
+def reindex_seconds(pithyset, board):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(board)
+        os.environ["TERM"] = "xterm"
+        os.environ["LANG"] = "C.UTF-8"
+        os.execv(pithyset, [pithyset])
+    import fcntl
+    import termios
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    read_until(fd, b"Press any key")
+    # Keys typed before the border runs are thrown away: let it start.
+    time.sleep(0.3)
+    os.write(fd, b"x")
+    read_until(fd, b">>")
+    start = time.monotonic()
+    os.write(fd, b"3\r")
+    # A file of more quotes than QuoteCount holds ends with a notice that
+    # waits for a key; a smaller one goes straight back to the menu.
+    seen = read_until(fd, b">>", timeout=600.0, also=b"return to the menu")
+    elapsed = time.monotonic() - start
+    os.write(fd, b"x5\r" if b"return to the menu" in seen else b"5\r")
+    status = drain_until_exit(fd, pid)
+    os.close(fd)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit("pithyset ended with status %d" % os.waitstatus_to_exitcode(status))
+    return elapsed
+
+
+def main():
+    pithyset, quotes = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    board = os.path.dirname(quotes)
+    record = bytearray(159)
+    record[0:4] = b"\xAD\xDE\x00\xF0"
+    record[4:44] = os.path.basename(quotes).encode().ljust(40, b" ")
+    record[46] = ord("R")
+    record[156:159] = b"YYY"
+    with open(os.path.join(board, "PITHYDAY.CFG"), "wb") as f:
+        f.write(record)
+    subprocess.run(["cat", quotes], stdout=subprocess.DEVNULL, check=True)
+    wc = []
+    ours = []
+    for _ in range(3):
+        start = time.monotonic()
+        subprocess.run(["wc", "-l", quotes], stdout=subprocess.DEVNULL, check=True)
+        wc.append(time.monotonic() - start)
+        ours.append(reindex_seconds(pithyset, board))
+    with open(os.path.join(board, "PITHYDAY.CFG"), "rb") as f:
+        count = struct.unpack("<h", f.read()[44:46])[0]
+    print("stored QuoteCount: %d" % count)
+    print("wc -l:              %.3f s" % min(wc))
+    print("pithyset reindex:   %.3f s (keys to exit, in a pseudo-terminal)" % min(ours))
+    print("ratio pithyset / wc -l: %.2f (goal: at most 1.5)" % (min(ours) / min(wc)))
+
+
+if __name__ == "__main__":
+    main()
