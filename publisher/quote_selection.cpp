@@ -19,8 +19,8 @@ std::int32_t DrawQuoteNumber(RunState& state) {
   NextRandom();
   Reseed(static_cast<double>(s));
   if (state.record.QuoteCount() == 0) {
-    state.Console({"Please select option 3 from the menu in PITHYSET to rebuild"});
-    state.Console({"the quick index file"});
+    state.WriteConsole({"Please select option 3 from the menu in PITHYSET to rebuild"});
+    state.WriteConsole({"the quick index file"});
     throw EndRun{kExitStopped};
   }
   const double r = NextRandom();
@@ -41,7 +41,7 @@ std::int32_t DrawQuoteNumber(RunState& state) {
   if (!state.restarted) throw RestartRun{};
   // A pass after a restart that runs out again would run out every time:
   // the file holds no complete quote for the number this pass looked for.
-  state.Console({"No complete quote numbered", state.quoteNumberSought, "in ",
+  state.WriteConsole({"No complete quote numbered", state.quoteNumberSought, "in ",
                  TrimTrailingBlanks(state.record.QuotePath()),
                  ": every quote must end with an empty line."});
   throw EndRun{kExitStopped};
@@ -65,7 +65,7 @@ void SelectQuote(RunState& state) {
   if (record.QuoteMode() == 'R') record.SetLastQuote(DrawQuoteNumber(state));
   const std::int32_t wanted = record.LastQuote();
   state.quoteNumberSought = wanted;
-  state.Console({"Quote number:", static_cast<long>(wanted), "chosen(",
+  state.WriteConsole({"Quote number:", static_cast<long>(wanted), "chosen(",
                  record.QuoteMode() == 'R' ? "Random" : "Sequential",
                  ")... Searching for quote..."});
 
@@ -100,9 +100,9 @@ void SelectQuote(RunState& state) {
   if (state.quote.size() < 2) throw Fault(kIllegalCall);
   state.quote.resize(state.quote.size() - 2);
   state.location = 78;
-  state.Console({"Quote:"});
+  state.WriteConsole({"Quote:"});
   state.location = 79;
-  state.Console({state.quote});
+  state.WriteConsole({state.quote});
 }
 
 }  // namespace pithy

@@ -12,17 +12,16 @@ namespace {
 // the restart leave by exception.
 int RunPass(RunState& state, const Text& command) {
   try {
-    state.location = 0;
     state.location = 1;
     state.channels.Open(kConsoleChannel, "CON", kModeOutput);
     if (command == "/?") {
-      for (const char* line : kUsageLines) state.Console({line});
+      for (const char* line : kUsageLines) state.WriteConsole({line});
       throw EndRun{kExitNormal};
     }
     state.consoleReady = 1;
     state.location = 2;
     if (UpperCase(command) == "DEBUG") RaiseFault(0);
-    state.Console({kBanner});
+    state.WriteConsole({kBanner});
     if (DesqviewVersion() != -1.0f) state.channels.Write(kConsoleChannel, DesqviewLine(DesqviewVersion()));
 
     state.location = 3;
@@ -30,7 +29,7 @@ int RunPass(RunState& state, const Text& command) {
     state.location = 4;
     if (!ConfigLengthOk(state.channels, kConfigChannel)) {
       state.location = 5;
-      state.Console({"\x07" "Configuration file missing. Run PITHYSET"});
+      state.WriteConsole({"\x07" "Configuration file missing. Run PITHYSET"});
       state.location = 6;
       throw EndRun{kExitStopped};
     }

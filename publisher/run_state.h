@@ -44,7 +44,7 @@ struct RunState {
   // The site text of the credit lines.
   Text siteText;
 
-  void Console(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine) {
+  void WriteConsole(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine) {
     channels.WriteLine(kConsoleChannel, items, end);
   }
 };

@@ -35,7 +35,7 @@ void SpliceTarget(RunState& state, const CreditLines& credits, const Text& sourc
   state.location = 124;
   if (channels.AtEnd(kSourceChannel)) {
     state.location = 125;
-    state.Console({"File " + source + " is 0 bytes long! Terminating!"});
+    state.WriteConsole({"File " + source + " is 0 bytes long! Terminating!"});
     throw EndRun{kExitStopped};
   }
   state.location = 127;
@@ -94,7 +94,7 @@ void PublishTargets(RunState& state) {
   state.location = 113;
   if (channels.AtEnd(kTargetListChannel)) {
     state.location = 114;
-    state.Console({"PITHYDAY.FIL empty!"});
+    state.WriteConsole({"PITHYDAY.FIL empty!"});
     state.location = 115;
     throw EndRun{kExitStopped};
   }
@@ -106,7 +106,7 @@ void PublishTargets(RunState& state) {
     const Text& source = state.fields[1];
     const Text& destination = state.fields[2];
     state.location = 119;
-    state.Console({source + " >>> " + destination});
+    state.WriteConsole({source + " >>> " + destination});
     SpliceTarget(state, credits, source, destination, state.fields[3], state.fields[4]);
   }
 }
