@@ -20,8 +20,8 @@ const Channels::Slot& Channels::OpenSlot(int channel) const {
   return const_cast<Channels*>(this)->OpenSlot(channel);
 }
 
-void Channels::Open(int channel, std::string_view name, int mode, platform::Sharing sharing,
-                    int recordLength, bool replace) {
+void Channels::Open(int channel, std::string_view name, int mode, platform::Sharing sharing, int recordLength,
+                    bool replace) {
   if (channel < 1 || channel > 255) throw Fault(kBadFileNameOrNumber);
   Slot& slot = slots_[static_cast<std::size_t>(channel)];
   if (slot.file) throw Fault(kChannelAlreadyOpen);
@@ -29,13 +29,18 @@ void Channels::Open(int channel, std::string_view name, int mode, platform::Shar
   if (file.empty()) throw Fault(kBadFileName);
   platform::Access access;
   switch (mode) {
-    case kModeInput: access = platform::Access::kInput; break;
-    case kModeOutput: access = replace ? platform::Access::kReplace : platform::Access::kOutput; break;
+    case kModeInput:
+      access = platform::Access::kInput;
+      break;
+    case kModeOutput:
+      access = replace ? platform::Access::kReplace : platform::Access::kOutput;
+      break;
     case kModeRecord:
       if (recordLength < 1) throw Fault(kIllegalCall);
       access = platform::Access::kRecord;
       break;
-    default: throw Fault(kBadFileMode);
+    default:
+      throw Fault(kBadFileMode);
   }
   try {
     slot.file = fs_.Open(file, access, sharing);

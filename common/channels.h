@@ -28,8 +28,8 @@ class Channels {
   // order. Faults: 52 bad number, 55 already open, 64 empty name, and the
   // file system's own.
   void Open(int channel, std::string_view name, int mode,
-            platform::Sharing sharing = platform::Sharing::kShared,
-            int recordLength = 0, bool replace = false);
+            platform::Sharing sharing = platform::Sharing::kShared, int recordLength = 0,
+            bool replace = false);
   // Closes in order; a channel that is not open is left alone.
   void Close(int channel);
   // The orderly end: every open channel closed in order.
@@ -54,8 +54,7 @@ class Channels {
 
   // Output channels.
   void Write(int channel, std::string_view bytes);
-  void WriteLine(int channel, std::initializer_list<Item> items,
-                 LineEnd end = LineEnd::kNewLine);
+  void WriteLine(int channel, std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine);
 
   // Record channels: record numbers from 1.
   void GetRecord(int channel, long record, char* buffer);
@@ -70,7 +69,7 @@ class Channels {
     int mode = 0;
     int recordLength = 0;
     std::unique_ptr<LineReader> reader;
-    std::string pending;  // output not yet handed to the file
+    std::string pending;   // output not yet handed to the file
     bool console = false;  // console lines go out at once
   };
   Slot& OpenSlot(int channel);

@@ -57,8 +57,7 @@ class ConfigRecord {
 
 // Opens "PITHYDAY.CFG" in the current directory for record access, record
 // length 159; a missing file is created empty.
-void OpenConfig(Channels& channels, int channel,
-                platform::Sharing sharing = platform::Sharing::kShared);
+void OpenConfig(Channels& channels, int channel, platform::Sharing sharing = platform::Sharing::kShared);
 // True when the file is exactly one record long.
 bool ConfigLengthOk(Channels& channels, int channel);
 // Record 1 into the record.

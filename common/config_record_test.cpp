@@ -55,7 +55,10 @@ TEST(ConfigRecordTest, FieldsLittleEndianAndFixed) {
 
 // The five operations on files of several lengths.
 TEST(ConfigRecordTest, LengthTestReadAndWrite) {
-  const struct { std::size_t length; bool ok; } cases[] = {
+  const struct {
+    std::size_t length;
+    bool ok;
+  } cases[] = {
       {0, false}, {158, false}, {159, true}, {160, false}, {318, false},
   };
   for (const auto& c : cases) {

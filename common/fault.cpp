@@ -20,27 +20,48 @@ void RaiseFault(int code) {
 
 std::string FaultDescription(int code) {
   switch (code) {
-    case kIllegalCall: return "Illegal function call";
-    case kOverflow: return "Overflow";
-    case kOutOfMemory: return "Out of memory";
-    case kDivisionByZero: return "Division by zero";
-    case kOutOfTextSpace: return "Out of string space";
-    case kBadFileNameOrNumber: return "Bad file name or number";
-    case kFileNotFound: return "File not found";
-    case kBadFileMode: return "Bad file mode";
-    case kChannelAlreadyOpen: return "File already open";
-    case kDeviceIoError: return "Device I/O error";
-    case kDiskFull: return "Disk full";
-    case kInputPastEnd: return "Input past end of file";
-    case kBadFileName: return "Bad file name";
-    case kTooManyFiles: return "Too many files";
-    case kDeviceUnavailable: return "Device unavailable";
-    case kPermissionDenied: return "Permission denied";
-    case kDiskNotReady: return "Disk not ready";
-    case kDiskMediaError: return "Disk-media error";
-    case kPathFileAccessError: return "Path/File access error";
-    case kPathNotFound: return "Path not found";
-    default: return "Unprintable error " + std::to_string(code);
+    case kIllegalCall:
+      return "Illegal function call";
+    case kOverflow:
+      return "Overflow";
+    case kOutOfMemory:
+      return "Out of memory";
+    case kDivisionByZero:
+      return "Division by zero";
+    case kOutOfTextSpace:
+      return "Out of string space";
+    case kBadFileNameOrNumber:
+      return "Bad file name or number";
+    case kFileNotFound:
+      return "File not found";
+    case kBadFileMode:
+      return "Bad file mode";
+    case kChannelAlreadyOpen:
+      return "File already open";
+    case kDeviceIoError:
+      return "Device I/O error";
+    case kDiskFull:
+      return "Disk full";
+    case kInputPastEnd:
+      return "Input past end of file";
+    case kBadFileName:
+      return "Bad file name";
+    case kTooManyFiles:
+      return "Too many files";
+    case kDeviceUnavailable:
+      return "Device unavailable";
+    case kPermissionDenied:
+      return "Permission denied";
+    case kDiskNotReady:
+      return "Disk not ready";
+    case kDiskMediaError:
+      return "Disk-media error";
+    case kPathFileAccessError:
+      return "Path/File access error";
+    case kPathNotFound:
+      return "Path not found";
+    default:
+      return "Unprintable error " + std::to_string(code);
   }
 }
 
@@ -53,27 +74,38 @@ std::string FaultLine(const Fault& fault) {
 
 int FaultCodeOfErrno(int err) {
   switch (err) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
-    case EAGAIN: return kPermissionDenied;
+    case EAGAIN:
+      return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDiskFull;
+    case EFBIG:
+      return kDiskFull;
     case EMFILE:
-    case ENFILE: return kTooManyFiles;
-    case EIO: return kDeviceIoError;
+    case ENFILE:
+      return kTooManyFiles;
+    case EIO:
+      return kDeviceIoError;
     case ENAMETOOLONG:
-    case EINVAL: return kBadFileName;
+    case EINVAL:
+      return kBadFileName;
     case EISDIR:
-    case ELOOP: return kPathFileAccessError;
-    case ENOMEM: return kOutOfMemory;
+    case ELOOP:
+      return kPathFileAccessError;
+    case ENOMEM:
+      return kOutOfMemory;
     case ENXIO:
-    case ENODEV: return kDeviceUnavailable;
-    default: return kDeviceIoError;
+    case ENODEV:
+      return kDeviceUnavailable;
+    default:
+      return kDeviceIoError;
   }
 }
 

@@ -7,8 +7,7 @@
 
 namespace pithy {
 
-LineReader::LineReader(platform::File& file)
-    : file_(file), buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(platform::File& file) : file_(file), buffer_(new char[kBufferSize]) {}
 
 bool LineReader::Fill() {
   while (begin_ == end_) {

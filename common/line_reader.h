@@ -65,11 +65,11 @@ class LineReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  bool fileEnded_ = false;   // the file has no more bytes to give
-  bool dataEnded_ = false;   // a byte 26 was seen: nothing after it counts
-  bool skipLF_ = false;      // the last line ended at a CR at the buffer end
-  bool started_ = false;     // some byte of the data has been buffered before
-  char tail_[2] = {0, 0};    // the last two bytes of the buffer before this one
+  bool fileEnded_ = false;  // the file has no more bytes to give
+  bool dataEnded_ = false;  // a byte 26 was seen: nothing after it counts
+  bool skipLF_ = false;     // the last line ended at a CR at the buffer end
+  bool started_ = false;    // some byte of the data has been buffered before
+  char tail_[2] = {0, 0};   // the last two bytes of the buffer before this one
 };
 
 }  // namespace pithy

@@ -29,8 +29,10 @@ struct PortableFinder {
     Masks masks{0, 0};
     for (unsigned i = 0; i < 4; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-      masks.cr |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCR)))) << (16 * i);
-      masks.lf |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLF)))) << (16 * i);
+      masks.cr |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCR))))
+                  << (16 * i);
+      masks.lf |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLF))))
+                  << (16 * i);
     }
     return masks;
 #else
@@ -52,7 +54,8 @@ struct Avx2Finder {
     const __m256i cr = _mm256_set1_epi8(kCR);
     const __m256i lf = _mm256_set1_epi8(kLF);
     auto bits = [](__m256i v, __m256i c) {
-      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c))));
+      return static_cast<std::uint64_t>(
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c))));
     };
     return {bits(low, cr) | (bits(high, cr) << 32), bits(low, lf) | (bits(high, lf) << 32)};
   }
@@ -111,7 +114,8 @@ struct LineReader::BlockScan {
     const bool atStart = !reader.started_ && reader.begin_ == 0;
     std::uint64_t prevCR = !atStart && reader.ByteBefore(1) == kCR;
     std::uint64_t prevLF = !atStart && reader.ByteBefore(1) == kLF;
-    std::uint64_t prev2CR = !atStart && (reader.begin_ >= 2 || reader.started_) && reader.ByteBefore(2) == kCR;
+    std::uint64_t prev2CR =
+        !atStart && (reader.begin_ >= 2 || reader.started_) && reader.ByteBefore(2) == kCR;
     unsigned skip = 0;  // bits of the next 64 already taken: an LF after an empty line
     // One step over n (at most 64) bytes from at; true when the scan is done.
     const auto step = [&](std::size_t at, Masks m, unsigned n) __attribute__((always_inline)) {
@@ -182,7 +186,6 @@ struct LineReader::BlockScan {
     keep();
   }
 };
-
 
 // The AVX2 build of the scan (line_reader_avx2.cpp).
 void ScanAvx2(LineReader::BlockScan& scan, LineReader& reader);

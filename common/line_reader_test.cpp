@@ -8,18 +8,17 @@ namespace pithy {
 namespace {
 
 // Reads every line of the bytes, then checks that one more read is fault 62.
-std::vector<Text> ReadAll(const std::string &bytes) {
+std::vector<Text> ReadAll(const std::string& bytes) {
   platform::MemoryFileSystem fs;
   fs.files["f"] = bytes;
   auto file = fs.Open("f", platform::Access::kInput);
   LineReader reader(*file);
   std::vector<Text> lines;
-  while (!reader.AtEnd())
-    lines.push_back(reader.ReadLine());
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
   try {
     reader.ReadLine();
     ADD_FAILURE() << "no fault past the end";
-  } catch (const Fault &fault) {
+  } catch (const Fault& fault) {
     EXPECT_EQ(fault.code(), kInputPastEnd);
   }
   return lines;
@@ -46,8 +45,7 @@ TEST(LineReaderTest, Fixtures) {
       {"\r\n", {""}},
       {std::string("A\0B\r\n", 5), {std::string("A\0B", 3)}},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.bytes;
 }
 
 TEST(LineReaderTest, LineEndsAcrossBufferBoundaries) {
@@ -55,15 +53,13 @@ TEST(LineReaderTest, LineEndsAcrossBufferBoundaries) {
   // line longer than nothing but spanning two buffers.
   const std::size_t n = LineReader::kBufferSize;
   std::string bytes = "a";
-  while (bytes.size() < n)
-    bytes += "\r\n"; // the last CR is the buffer's last byte
+  while (bytes.size() < n) bytes += "\r\n";  // the last CR is the buffer's last byte
   ASSERT_EQ(bytes[n - 1], '\r');
   bytes += "yy\r\n";
   const auto lines = ReadAll(bytes);
   ASSERT_EQ(lines.size(), n / 2 + 1);
   EXPECT_EQ(lines[0], "a");
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i)
-    ASSERT_EQ(lines[i], "") << i;
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) ASSERT_EQ(lines[i], "") << i;
   EXPECT_EQ(lines.back(), "yy");
 
   std::string spanning = "a\r\n" + std::string(n, '\r') + "b";
@@ -89,20 +85,19 @@ TEST(LineReaderTest, OverlongLineIsFault14) {
   try {
     reader.ReadLine();
     ADD_FAILURE();
-  } catch (const Fault &fault) {
+  } catch (const Fault& fault) {
     EXPECT_EQ(fault.code(), kOutOfTextSpace);
   }
 }
 
-} // namespace
-} // namespace pithy
+}  // namespace
+}  // namespace pithy
 
 namespace pithy {
 namespace {
 
 // The blocks of a reader read line by line, as the reference for skipping.
-LineReader::Blocks ReferenceBlocks(LineReader &reader, std::int64_t count,
-                                   std::size_t limit) {
+LineReader::Blocks ReferenceBlocks(LineReader& reader, std::int64_t count, std::size_t limit) {
   LineReader::Blocks expected;
   while (expected.closed < count) {
     std::size_t length = 0;
@@ -114,8 +109,7 @@ LineReader::Blocks ReferenceBlocks(LineReader &reader, std::int64_t count,
         break;
       }
       length += line + 2;
-      if (length > limit)
-        break;
+      if (length > limit) break;
     }
     if (length > limit) {
       expected.overLimit = true;
@@ -137,8 +131,7 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
   const std::size_t n = LineReader::kBufferSize;
   // Lines whose CR falls on the last byte of a 64-byte step.
   std::string loneCRs;
-  for (int i = 0; i < 3; ++i)
-    loneCRs += std::string(63, 'x') + "\r";
+  for (int i = 0; i < 3; ++i) loneCRs += std::string(63, 'x') + "\r";
   const std::string fixtures[] = {
       "",
       "\r\n",
@@ -153,27 +146,21 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
       "A\r\n\r",
       "\n\r\n\r\n",
       "A\r\r\n\r",
-      std::string(n - 1, 'x') +
-          "\r\n\r\nB\r\n\r\n", // a line end split by the boundary
-      "A\r\n" + std::string(n - 4, 'y') +
-          "\r\r\nC", // an empty line's LF in the next read
-      "A\r\n" + std::string(n - 5, 'y') +
-          "\r\n\r\n\r\nC", // an empty line split by the boundary
+      std::string(n - 1, 'x') + "\r\n\r\nB\r\n\r\n",        // a line end split by the boundary
+      "A\r\n" + std::string(n - 4, 'y') + "\r\r\nC",        // an empty line's LF in the next read
+      "A\r\n" + std::string(n - 5, 'y') + "\r\n\r\n\r\nC",  // an empty line split by the boundary
       std::string(n - 1, '\r') + "\n\r\nA\r\n\n\r",
       std::string(40, 'q') + "\r\n" + std::string(20, 'q') + "\r\r\n",
-      "A\r\n" + std::string(58, 'x') +
-          "\r\n\r\n", // an empty line's LF in the next 64 bytes
+      "A\r\n" + std::string(58, 'x') + "\r\n\r\n",  // an empty line's LF in the next 64 bytes
       loneCRs + "\r" + loneCRs,
       std::string(43, 'x') + "\r",
-      std::string(127, 'x') + "\r", // the data ends with a CR
+      std::string(127, 'x') + "\r",  // the data ends with a CR
   };
   for (const bool avx2 : {true, false}) {
     LineReader::AllowAvx2(avx2);
-    for (const std::string &bytes : fixtures) {
-      for (std::size_t limit :
-           {SIZE_MAX, std::size_t{44}, std::size_t{64}, std::size_t{65},
-            std::size_t{129}, std::size_t{130}, std::size_t{194},
-            std::size_t{195}}) {
+    for (const std::string& bytes : fixtures) {
+      for (std::size_t limit : {SIZE_MAX, std::size_t{44}, std::size_t{64}, std::size_t{65}, std::size_t{129},
+                                std::size_t{130}, std::size_t{194}, std::size_t{195}}) {
         for (std::int64_t count : {1, 2, 1000000}) {
           platform::MemoryFileSystem fs;
           fs.files["f"] = bytes;
@@ -182,21 +169,17 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
           LineReader byLine(*lines);
           LineReader byBlock(*blocks);
           for (;;) {
-            const LineReader::Blocks expected =
-                ReferenceBlocks(byLine, count, limit);
+            const LineReader::Blocks expected = ReferenceBlocks(byLine, count, limit);
             const LineReader::Blocks got = byBlock.SkipBlocks(count, limit);
-            const std::string where = std::to_string(bytes.size()) +
-                                      " bytes, limit " + std::to_string(limit) +
-                                      ", count " + std::to_string(count) +
+            const std::string where = std::to_string(bytes.size()) + " bytes, limit " +
+                                      std::to_string(limit) + ", count " + std::to_string(count) +
                                       (avx2 ? "" : ", portable");
             ASSERT_EQ(got.closed, expected.closed) << where;
             ASSERT_EQ(got.overLimit, expected.overLimit) << where;
-            if (got.overLimit)
-              break;
+            if (got.overLimit) break;
             ASSERT_EQ(got.trailing, expected.trailing) << where;
             ASSERT_EQ(byBlock.AtEnd(), byLine.AtEnd()) << where;
-            if (got.closed < count)
-              break;
+            if (got.closed < count) break;
             if (!byLine.AtEnd()) {
               ASSERT_EQ(byBlock.ReadLine(), byLine.ReadLine()) << where;
             }
@@ -208,5 +191,5 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
   LineReader::AllowAvx2(true);
 }
 
-} // namespace
-} // namespace pithy
+}  // namespace
+}  // namespace pithy

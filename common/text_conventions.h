@@ -77,9 +77,9 @@ Text TrimBlanks(std::string_view text);
 // (its number text and one trailing blank).
 class Item {
  public:
-  Item(std::string_view text) : bytes_(text) {}  // NOLINT: items are written inline
-  Item(const char* text) : bytes_(text) {}       // NOLINT
-  Item(const Text& text) : bytes_(text) {}       // NOLINT
+  Item(std::string_view text) : bytes_(text) {}               // NOLINT: items are written inline
+  Item(const char* text) : bytes_(text) {}                    // NOLINT
+  Item(const Text& text) : bytes_(text) {}                    // NOLINT
   Item(int value) : bytes_(NumberText(value) + " ") {}        // NOLINT
   Item(long value) : bytes_(NumberText(value) + " ") {}       // NOLINT
   Item(long long value) : bytes_(NumberText(value) + " ") {}  // NOLINT

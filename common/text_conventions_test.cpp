@@ -17,9 +17,11 @@ int FaultOf(auto&& action) {
 }
 
 TEST(NumberTextTest, SignPositionAndItems) {
-  const struct { long long value; const char* text; } cases[] = {
-      {0, " 0"}, {42, " 42"}, {-7, "-7"}, {2147483647, " 2147483647"},
-      {-2147483648LL, "-2147483648"},
+  const struct {
+    long long value;
+    const char* text;
+  } cases[] = {
+      {0, " 0"}, {42, " 42"}, {-7, "-7"}, {2147483647, " 2147483647"}, {-2147483648LL, "-2147483648"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
   EXPECT_EQ(WriteBytes({-7L}, kContinue), "-7 ");
@@ -27,10 +29,13 @@ TEST(NumberTextTest, SignPositionAndItems) {
 }
 
 TEST(RealTextTest, SevenDigitsFixedPoint) {
-  const struct { float value; const char* text; } cases[] = {
-      {2.26f, " 2.26"}, {0.02f, " .02"}, {3.0f, " 3"}, {0.0f, " 0"}, {-1.0f, "-1"},
-      {2.5f, " 2.5"}, {130.0f, " 130"}, {1.2345678f, " 1.234568"}, {-0.5f, "-.5"},
-      {33.33f, " 33.33"},
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {2.26f, " 2.26"}, {0.02f, " .02"},    {3.0f, " 3"},     {0.0f, " 0"},
+      {-1.0f, "-1"},    {2.5f, " 2.5"},     {130.0f, " 130"}, {1.2345678f, " 1.234568"},
+      {-0.5f, "-.5"},   {33.33f, " 33.33"},
   };
   for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << c.value;
   EXPECT_EQ(WriteBytes({2.26f}, kContinue), " 2.26 ");
@@ -45,17 +50,23 @@ TEST(HexTextTest, UpperCaseNoPrefix) {
 }
 
 TEST(TextToNumberTest, Syntax) {
-  const struct { const char* text; double value; } cases[] = {
-      {"07", 7}, {"-1", -1}, {"-0", 0}, {"12abc", 12}, {"abc", 0}, {" 3", 3}, {"", 0},
-      {"+2", 2}, {"2.5", 2.5}, {".5", 0.5}, {"1.2.3", 1.2}, {"-", 0}, {"-.", 0}, {"3 4", 3},
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"07", 7}, {"-1", -1},   {"-0", 0},   {"12abc", 12},  {"abc", 0}, {" 3", 3}, {"", 0},
+      {"+2", 2}, {"2.5", 2.5}, {".5", 0.5}, {"1.2.3", 1.2}, {"-", 0},   {"-.", 0}, {"3 4", 3},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToNumber(c.text), c.value) << c.text;
 }
 
 TEST(RoundToIntegerTest, HalfToEvenAndRange) {
-  const struct { double value; long result; } cases[] = {
-      {2.5, 2}, {3.5, 4}, {14.5, 14}, {15.5, 16}, {-2.5, -2}, {-0.5, 0}, {2.4999, 2},
-      {32767.4, 32767}, {-32768.0, -32768},
+  const struct {
+    double value;
+    long result;
+  } cases[] = {
+      {2.5, 2},  {3.5, 4},    {14.5, 14},       {15.5, 16},         {-2.5, -2},
+      {-0.5, 0}, {2.4999, 2}, {32767.4, 32767}, {-32768.0, -32768},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundToInteger(c.value, IntKind::kShort), c.result) << c.value;
   EXPECT_EQ(FaultOf([] { RoundToInteger(40000.0, IntKind::kShort); }), kOverflow);

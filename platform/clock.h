@@ -4,9 +4,9 @@
 namespace platform {
 
 struct LocalTime {
-  int year;    // e.g. 1992
-  int month;   // 1..12
-  int day;     // 1..31
+  int year;        // e.g. 1992
+  int month;       // 1..12
+  int day;         // 1..31
   double seconds;  // since local midnight, with the clock's fraction
 };
 

@@ -19,9 +19,7 @@ class MemoryFile : public File {
     position_ += n;
     return n;
   }
-  void Write(const char* data, std::size_t size) override {
-    Contents().append(data, size);
-  }
+  void Write(const char* data, std::size_t size) override { Contents().append(data, size); }
   std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
     const std::string& bytes = Contents();
     if (offset >= bytes.size()) return 0;
@@ -64,9 +62,13 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access acc
     case Access::kInput:
       if (found == files.end()) throw pithy::Fault(pithy::kFileNotFound, name);
       break;
-    case Access::kOutput: files[name].clear(); break;
+    case Access::kOutput:
+      files[name].clear();
+      break;
     case Access::kReplace:
-    case Access::kRecord: files[name]; break;
+    case Access::kRecord:
+      files[name];
+      break;
   }
   return std::make_unique<MemoryFile>(files[name], nextHandle++, access == Access::kReplace);
 }

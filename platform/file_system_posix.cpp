@@ -210,10 +210,17 @@ class PosixFileSystem final : public FileSystem {
     if (access == Access::kReplace) return OpenReplacement(name);
     int flags = O_CLOEXEC;
     switch (access) {
-      case Access::kInput: flags |= O_RDONLY; break;
-      case Access::kOutput: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-      case Access::kRecord: flags |= O_RDWR | O_CREAT; break;
-      case Access::kReplace: break;
+      case Access::kInput:
+        flags |= O_RDONLY;
+        break;
+      case Access::kOutput:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+      case Access::kRecord:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case Access::kReplace:
+        break;
     }
     int fd;
     do {

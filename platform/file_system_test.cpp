@@ -1,13 +1,12 @@
 #include "platform/file_system.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "common/fault.h"
 
@@ -63,8 +62,7 @@ TEST_F(PosixFileSystemTest, DenyWriteSharing) {
     auto utility = fs_.Open(cfg, Access::kRecord);
     EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite); }),
               pithy::kPermissionDenied);
-    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kInput, Sharing::kDenyWrite); }),
-              pithy::kPermissionDenied);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kInput, Sharing::kDenyWrite); }), pithy::kPermissionDenied);
   }
   EXPECT_NO_THROW(fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite)) << "released on close";
 }

@@ -29,7 +29,7 @@ std::int64_t StackLeft() {
   char here = 0;
   const auto at = reinterpret_cast<std::uintptr_t>(&here);
   if (stackTop == 0) stackTop = at;
-  rlimit limit {};
+  rlimit limit{};
   if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
     limit.rlim_cur = 8 << 20;
   }

@@ -6,7 +6,10 @@ namespace pithy {
 namespace {
 
 TEST(DvcheckTest, VersionWordsAndTheirLines) {
-  const struct { std::uint16_t word; const char* line; } cases[] = {
+  const struct {
+    std::uint16_t word;
+    const char* line;
+  } cases[] = {
       {0x021A, "Desqview version: 2.26 has been detected....\r\n"},
       {0x0200, "Desqview version: 2 has been detected....\r\n"},
       {0x0002, "Desqview version: .02 has been detected....\r\n"},

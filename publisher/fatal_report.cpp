@@ -43,16 +43,14 @@ std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryF
   const auto address = reinterpret_cast<std::uintptr_t>(&state.quote);
   const long segment = static_cast<long>((address >> 16) & 0xFFFF);
   const long offset = static_cast<long>(address & 0xFFFF);
-  lines.push_back(Line({"FF:", static_cast<long>(state.channels.FreeChannel()), "LOC: ",
-                        HexText(state.location), " C$: ", HexText(segment), ":", HexText(offset),
-                        " 0:", memory.freeText, "-1:", memory.largestBlock, "-2:",
-                        memory.stackLeft}));
+  lines.push_back(Line({"FF:", static_cast<long>(state.channels.FreeChannel()),
+                        "LOC: ", HexText(state.location), " C$: ", HexText(segment), ":", HexText(offset),
+                        " 0:", memory.freeText, "-1:", memory.largestBlock, "-2:", memory.stackLeft}));
   if (state.consoleReady == 0) {
-    for (const char* warning : {"WARNING: ABNORMAL RESULT FROM ACCESSING DOS!",
-                                "WARNING: UNABLE TO REDIRECT OUTPUT!",
-                                "WARNING: UNABLE TO OPEN FILE: CON", "WARNING: SHARING VIOLATION",
-                                "WARNING: C_FILE_INFO FAILED!", "UNABLE TO CONTINUE", "",
-                                "RECOMMENDED ACTION: CHECK CONFIG.SYS, FILES MUST BE 15 OR GREATER!"}) {
+    for (const char* warning :
+         {"WARNING: ABNORMAL RESULT FROM ACCESSING DOS!", "WARNING: UNABLE TO REDIRECT OUTPUT!",
+          "WARNING: UNABLE TO OPEN FILE: CON", "WARNING: SHARING VIOLATION", "WARNING: C_FILE_INFO FAILED!",
+          "UNABLE TO CONTINUE", "", "RECOMMENDED ACTION: CHECK CONFIG.SYS, FILES MUST BE 15 OR GREATER!"}) {
       lines.push_back(warning);
     }
     return lines;

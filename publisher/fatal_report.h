@@ -22,9 +22,9 @@ class ReportScreen {
 
 // The three free-memory figures of the report.
 struct MemoryFigures {
-  long freeText;       // bytes the quote text variable can still grow by
-  long largestBlock;   // bytes of memory the system can still give
-  long stackLeft;      // bytes of stack not in use
+  long freeText;      // bytes the quote text variable can still grow by
+  long largestBlock;  // bytes of memory the system can still give
+  long stackLeft;     // bytes of stack not in use
 };
 MemoryFigures MeasureMemory(const RunState& state);
 

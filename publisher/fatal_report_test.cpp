@@ -76,7 +76,10 @@ TEST(FatalReportTest, ConsoleNotReadyGivesTheWarningsAndNoPrompt) {
 }
 
 TEST(FatalReportTest, TheKeyAnswer) {
-  const struct { const char* key; bool described; } cases[] = {
+  const struct {
+    const char* key;
+    bool described;
+  } cases[] = {
       {"y", true}, {"Y", true}, {"n", false}, {"", false}, {"\0;", false},
   };
   for (const auto& c : cases) {

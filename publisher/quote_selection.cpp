@@ -42,8 +42,8 @@ std::int32_t DrawQuoteNumber(RunState& state) {
   // A pass after a restart that runs out again would run out every time:
   // the file holds no complete quote for the number this pass looked for.
   state.WriteConsole({"No complete quote numbered", state.quoteNumberSought, "in ",
-                 TrimTrailingBlanks(state.record.QuotePath()),
-                 ": every quote must end with an empty line."});
+                      TrimTrailingBlanks(state.record.QuotePath()),
+                      ": every quote must end with an empty line."});
   throw EndRun{kExitStopped};
 }
 
@@ -66,8 +66,7 @@ void SelectQuote(RunState& state) {
   const std::int32_t wanted = record.LastQuote();
   state.quoteNumberSought = wanted;
   state.WriteConsole({"Quote number:", static_cast<long>(wanted), "chosen(",
-                 record.QuoteMode() == 'R' ? "Random" : "Sequential",
-                 ")... Searching for quote..."});
+                      record.QuoteMode() == 'R' ? "Random" : "Sequential", ")... Searching for quote..."});
 
   state.channels.Open(kQuoteChannel, record.QuotePath(), kModeInput, platform::Sharing::kDenyWrite);
   Channels& channels = state.channels;

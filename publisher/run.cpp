@@ -29,7 +29,9 @@ int RunPass(RunState& state, const Text& command) {
     state.location = 4;
     if (!ConfigLengthOk(state.channels, kConfigChannel)) {
       state.location = 5;
-      state.WriteConsole({"\x07" "Configuration file missing. Run PITHYSET"});
+      state.WriteConsole(
+          {"\x07"
+           "Configuration file missing. Run PITHYSET"});
       state.location = 6;
       throw EndRun{kExitStopped};
     }

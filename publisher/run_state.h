@@ -13,11 +13,11 @@
 namespace pithy {
 
 // The publisher's fixed channel numbers.
-constexpr int kConfigChannel = 1;     // PITHYDAY.CFG at start-up
-constexpr int kQuoteChannel = 1;      // the quote file, then each source file
+constexpr int kConfigChannel = 1;  // PITHYDAY.CFG at start-up
+constexpr int kQuoteChannel = 1;   // the quote file, then each source file
 constexpr int kSourceChannel = 1;
 constexpr int kDestinationChannel = 2;
-constexpr int kResetChannel = 3;      // PITHYDAY.CFG when the quote file runs out
+constexpr int kResetChannel = 3;  // PITHYDAY.CFG when the quote file runs out
 constexpr int kTargetListChannel = 3;
 constexpr int kConsoleChannel = 10;
 

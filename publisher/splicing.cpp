@@ -13,8 +13,8 @@ void WriteAsLine(RunState& state, const Text& text) {
 }
 
 // Copies one source to its destination with the first marker line replaced.
-void SpliceTarget(RunState& state, const CreditLines& credits, const Text& source,
-                  const Text& destination, const Text& marker, const Text& style) {
+void SpliceTarget(RunState& state, const CreditLines& credits, const Text& source, const Text& destination,
+                  const Text& marker, const Text& style) {
   Channels& channels = state.channels;
   state.location = 120;
   channels.Close(kSourceChannel);

@@ -1,8 +1,7 @@
 // A publisher killed at any moment leaves every destination either as it was
 // or complete: never half written, never empty.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include "tests/publisher/run_publisher.h"
 
@@ -17,7 +16,8 @@ void SetUpBoard(const Board& board) {
   board.WriteConfig(BoardConfig('s', 1));
   board.Write("QUOTES.TXT", "Be kind.\r\n\r\n");
   std::string screen;
-  for (int line = 0; line < 200; ++line) screen += "A line of the board's screen, number " + std::to_string(line) + "\r\n";
+  for (int line = 0; line < 200; ++line)
+    screen += "A line of the board's screen, number " + std::to_string(line) + "\r\n";
   board.Write("S.SRC", screen + "[QUOTE]\r\n" + screen);
   std::string targets;
   for (int i = 0; i < kTargets; ++i) targets += "S.SRC," + Destination(i) + ",[QUOTE],0\r\n";

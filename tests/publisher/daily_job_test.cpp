@@ -145,10 +145,12 @@ TEST_F(DailyJobTest, TargetLinesCarrySlotsOver) {
   record.SetIncludeDate("N");
   record.SetIncludeDayInfo("N");
   board_.WriteConfig(record);
-  board_.Write("PITHYDAY.FIL", "A.TXT,B1,MARK,0\r\n,,A.TXT,,,B2,MARK\r\nA.TXT,B3\r\nA.TXT,B4,MARK,9,extra,more\r\n");
+  board_.Write("PITHYDAY.FIL",
+               "A.TXT,B1,MARK,0\r\n,,A.TXT,,,B2,MARK\r\nA.TXT,B3\r\nA.TXT,B4,MARK,9,extra,more\r\n");
   const Outcome out = board_.Run({});
   EXPECT_EQ(out.status, 0) << out.screen;
-  const std::string withCredit = "top\r\nBe kind.\r\n\r\n* PITHYDAY 4.03 *  *\r\n" + Notice(0) + "\r\nend\r\n";
+  const std::string withCredit =
+      "top\r\nBe kind.\r\n\r\n* PITHYDAY 4.03 *  *\r\n" + Notice(0) + "\r\nend\r\n";
   EXPECT_EQ(board_.Read("B1"), withCredit);
   EXPECT_EQ(board_.Read("B2"), "top\r\nBe kind.\r\n\r\nend\r\n") << "three fields: slot 4 emptied";
   // Two fields: slot 3 emptied (the empty marker matches "top"), slot 4 still empty.
@@ -169,8 +171,9 @@ TEST_F(DailyJobTest, SequentialAdvanceWrapsThroughARestart) {
   board_.WriteConfig(BoardConfig('S', 3));
   out = board_.Run({});
   EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(out.console, kBannerLine + WriteBytes({"Quote number:", 4L, "chosen(Sequential)... Searching for quote..."}) +
-                             kBannerLine + QuoteLines(1, "Sequential", "Be kind.") + "A.TXT >>> B.TXT\r\n");
+  EXPECT_EQ(out.console,
+            kBannerLine + WriteBytes({"Quote number:", 4L, "chosen(Sequential)... Searching for quote..."}) +
+                kBannerLine + QuoteLines(1, "Sequential", "Be kind.") + "A.TXT >>> B.TXT\r\n");
   EXPECT_EQ(board_.ReadConfig().LastQuote(), 1);
 
   // Without the empty line after the last quote, that quote is never
@@ -206,7 +209,8 @@ TEST_F(DailyJobTest, OtherModesAndRandomMode) {
   board_.WriteConfig(random);
   std::set<std::string> seen;
   for (int minute = 0; minute < 12; ++minute) {
-    const std::string when = "1992-09-20 08:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + ":17";
+    const std::string when =
+        "1992-09-20 08:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + ":17";
     out = board_.Run({}, when);
     ASSERT_EQ(out.status, 0) << out.screen;
     const auto at = out.console.find("Quote number: ");
@@ -234,8 +238,9 @@ TEST_F(DailyJobTest, ForeseenStops) {
   board_.Write("D3", "old");
   board_.Write("PITHYDAY.FIL", "A.TXT,D1,MARK\r\nEMPTY.SRC,D2,MARK\r\nA.TXT,D3,MARK\r\n");
   out = board_.Run({});
-  EXPECT_EQ(out.console, kBannerLine + QuoteLines(2, "Sequential", "Second one,\r\nin two lines.") +
-                             "A.TXT >>> D1\r\nEMPTY.SRC >>> D2\r\nFile EMPTY.SRC is 0 bytes long! Terminating!\r\n");
+  EXPECT_EQ(out.console,
+            kBannerLine + QuoteLines(2, "Sequential", "Second one,\r\nin two lines.") +
+                "A.TXT >>> D1\r\nEMPTY.SRC >>> D2\r\nFile EMPTY.SRC is 0 bytes long! Terminating!\r\n");
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(board_.Read("D1").find("Second one,"), std::string::npos);
   EXPECT_TRUE(board_.Exists("D2"));
@@ -249,7 +254,11 @@ TEST_F(DailyJobTest, RunsThatNoRestartCanHelp) {
   board_.Write("PITHYDAY.FIL", "A.TXT,B.TXT,MARK\r\n");
   ConfigRecord negativeCount = BoardConfig('R', 0);
   negativeCount.SetQuoteCount(-3);  // more than 32767 quotes were counted
-  const struct { const char* name; std::string quotes; ConfigRecord record; } cases[] = {
+  const struct {
+    const char* name;
+    std::string quotes;
+    ConfigRecord record;
+  } cases[] = {
       {"empty quote file", "", BoardConfig('S', 0)},
       {"no complete quote", "Only one.\r\n", BoardConfig('S', 0)},
       {"other mode past the end", kThreeQuotes, BoardConfig('x', 9)},
@@ -267,7 +276,8 @@ TEST_F(DailyJobTest, RunsThatNoRestartCanHelp) {
     ASSERT_NE(number, std::string::npos) << c.name << out.console;
     const std::string sought = second.substr(number + 13, second.find(" chosen(") - number - 13);
     EXPECT_EQ(second.substr(second.find("...\r\n") + 5),
-              "No complete quote numbered" + sought + " in QUOTES.TXT: every quote must end with an empty line.\r\n")
+              "No complete quote numbered" + sought +
+                  " in QUOTES.TXT: every quote must end with an empty line.\r\n")
         << c.name;
     EXPECT_EQ(out.console.find(kBannerLine), 0u) << c.name;
     EXPECT_NE(out.console.rfind(kBannerLine), 0u) << c.name << ": one restart";

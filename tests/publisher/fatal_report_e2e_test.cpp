@@ -32,8 +32,9 @@ void ExpectReport(const std::string& screen, int code, const std::string& locati
   EXPECT_EQ(lines[5], "Error description:" + description);
   EXPECT_EQ(lines[6], "Suggested action: None");
   EXPECT_EQ(lines[7], "Error codes:");
-  EXPECT_TRUE(std::regex_match(lines[8], std::regex("FF: [0-9]+ LOC: " + location +
-                                                    " C\\$: [0-9A-F]+:[0-9A-F]+ 0: [0-9]+ -1: [0-9]+ -2: [0-9]+ ")))
+  EXPECT_TRUE(
+      std::regex_match(lines[8], std::regex("FF: [0-9]+ LOC: " + location +
+                                            " C\\$: [0-9A-F]+:[0-9A-F]+ 0: [0-9]+ -1: [0-9]+ -2: [0-9]+ ")))
       << lines[8];
   EXPECT_EQ(lines[9], "c_file_info: 2  1 ");
   EXPECT_EQ(lines[10], "");
@@ -108,11 +109,15 @@ TEST(FatalReportE2eTest, ConsoleNeverReadyGivesTheWarnings) {
 // for a key: "y" adds the fault's description, another key does not.
 TEST(FatalReportE2eTest, TheKeyAnswerOnATerminal) {
   using namespace std::chrono_literals;
-  const struct { const char* key; bool described; } cases[] = {{"y", true}, {"n", false}, {"\x1b[A", false}};
+  const struct {
+    const char* key;
+    bool described;
+  } cases[] = {{"y", true}, {"n", false}, {"\x1b[A", false}};
   for (const auto& c : cases) {
     Board board;
     harness::TerminalHarness terminal({PITHYDAY_BIN, {"DEBUG"}, board.dir(), {}});
-    ASSERT_TRUE(terminal.WaitForText(12, 1, "PRESS Y for a description of the error", 5s)) << terminal.ScreenText();
+    ASSERT_TRUE(terminal.WaitForText(12, 1, "PRESS Y for a description of the error", 5s))
+        << terminal.ScreenText();
     const std::string title = "PITHYDAY: There has been an error while executing program ID:";
     EXPECT_EQ(terminal.RowText(1).substr(0, title.size()), title);
     EXPECT_EQ(terminal.RowText(10), "c_file_info: 2  1 " + std::string(62, ' '));

@@ -1,10 +1,10 @@
 #include "tests/publisher/run_publisher.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,8 +68,7 @@ Outcome Board::RunKilledAfter(long microseconds) const {
 }
 
 Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& when,
-                     const std::map<std::string, std::string>& env, bool closeStdout,
-                     long killAfter) const {
+                     const std::map<std::string, std::string>& env, bool closeStdout, long killAfter) const {
   // libfaketime sets the date, preloaded straight into the publisher: no
   // wrapper process stands between the test and the run it may kill. The
   // clock runs on from the moment given.

@@ -43,8 +43,7 @@ class Board {
 
  private:
   Outcome Spawn(const std::vector<std::string>& args, const std::string& when,
-                const std::map<std::string, std::string>& env, bool closeStdout,
-                long killAfter = -1) const;
+                const std::map<std::string, std::string>& env, bool closeStdout, long killAfter = -1) const;
   std::string dir_;
 };
 

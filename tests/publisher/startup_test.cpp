@@ -33,15 +33,26 @@ TEST(StartupTest, DebugWordFaultsBeforeTheBanner) {
 }
 
 TEST(StartupTest, ConfigurationOfTheWrongLengthStopsTheRun) {
-  const struct { const char* name; int length; std::vector<std::string> args; } cases[] = {
-      {"missing", -1, {}}, {"empty", 0, {}}, {"short", 158, {}}, {"long", 160, {}},
-      {"both words are a normal run", -1, {"/?", "DEBUG"}}, {"another word", 160, {"/Q"}},
+  const struct {
+    const char* name;
+    int length;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"missing", -1, {}},
+      {"empty", 0, {}},
+      {"short", 158, {}},
+      {"long", 160, {}},
+      {"both words are a normal run", -1, {"/?", "DEBUG"}},
+      {"another word", 160, {"/Q"}},
   };
   for (const auto& c : cases) {
     Board board;
     if (c.length >= 0) board.Write("PITHYDAY.CFG", std::string(static_cast<std::size_t>(c.length), 'x'));
     const Outcome out = board.Run(c.args);
-    EXPECT_EQ(out.console, kBannerLine + "\x07" "Configuration file missing. Run PITHYSET\r\n") << c.name;
+    EXPECT_EQ(out.console, kBannerLine +
+                               "\x07"
+                               "Configuration file missing. Run PITHYSET\r\n")
+        << c.name;
     EXPECT_EQ(out.status, 1) << c.name;
     EXPECT_EQ(board.Read("PITHYDAY.CFG").size(), static_cast<std::size_t>(c.length < 0 ? 0 : c.length))
         << c.name;
