@@ -179,7 +179,17 @@ std::unique_ptr<File> OpenConsole() {
   return std::make_unique<PosixFile>(STDOUT_FILENO, "CON", true);
 }
 
-std::unique_ptr<File> OpenReplacement(const std::string& name) {
+std::unique_ptr<File> OpenReplacement(const std::string& given) {
+  // A destination that is a symbolic link has its target replaced, so that
+  // the link stays what the sysop made it.
+  std::string name = given;
+  struct stat link {};
+  if (lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = realpath(given.c_str(), nullptr)) {
+      name = target;
+      std::free(target);
+    }
+  }
   // Keep the permission bits of the file being replaced; a new file gets the
   // usual bits under the process's umask.
   mode_t mode = 0666;

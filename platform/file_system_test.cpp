@@ -87,6 +87,19 @@ TEST_F(PosixFileSystemTest, ReplacementIsAtomicAndKeepsPermissionBits) {
   EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 1").c_str()), 0) << "no temporary left";
 }
 
+TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLinkKeepsTheLink) {
+  const std::string target = Path("target");
+  { std::ofstream(target) << "old"; }
+  ASSERT_EQ(symlink("target", Path("link").c_str()), 0);
+  auto file = fs_.Open(Path("link"), Access::kReplace);
+  file->Write("new", 3);
+  file->Commit();
+  struct stat st {};
+  ASSERT_EQ(lstat(Path("link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Contents(target), "new");
+}
+
 TEST_F(PosixFileSystemTest, SameFileThroughLinks) {
   const std::string source = Path("src");
   { std::ofstream(source) << "x"; }
