@@ -122,12 +122,6 @@ bool Channels::AtEnd(int channel) {
   return slot.reader->AtEnd();
 }
 
-std::size_t Channels::SkipLine(int channel) {
-  Slot& slot = OpenSlot(channel);
-  if (slot.mode != kModeInput) throw Fault(kBadFileMode);
-  return slot.reader->SkipLine();
-}
-
 LineReader::Blocks Channels::SkipBlocks(int channel, std::int64_t count, std::size_t limit) {
   Slot& slot = OpenSlot(channel);
   if (slot.mode != kModeInput) throw Fault(kBadFileMode);

@@ -48,8 +48,6 @@ class Channels {
   // Input channels (fault 54 on any other).
   Text ReadLine(int channel);
   bool AtEnd(int channel);
-  // Skips one line and gives its length, without building it.
-  std::size_t SkipLine(int channel);
   LineReader::Blocks SkipBlocks(int channel, std::int64_t count, std::size_t limit);
 
   // Output channels.
