@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 
 namespace pithy {
 

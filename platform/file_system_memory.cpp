@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 #include "platform/file_system.h"
 
 namespace platform {

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 #include "platform/file_system.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 
 namespace platform {
 namespace {

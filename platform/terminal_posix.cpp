@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 #include "platform/terminal.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 
 namespace platform {
 namespace {

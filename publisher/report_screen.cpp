@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/screen_keyboard.h"
+#include "console/console.h"
 #include "platform/terminal.h"
 
 namespace pithy {

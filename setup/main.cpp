@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "common/channels.h"
-#include "common/screen_keyboard.h"
+#include "console/console.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "setup/utility.h"

@@ -1,5 +1,7 @@
 #include "setup/setup_screen.h"
 
+#include "console/line_entry.h"
+
 namespace pithy {
 
 namespace {

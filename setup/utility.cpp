@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "console/line_entry.h"
 #include "setup/compatibility_test.h"
 #include "setup/reindex.h"
 #include "setup/setup_screen.h"

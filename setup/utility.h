@@ -4,7 +4,7 @@
 
 #include "common/channels.h"
 #include "common/config_record.h"
-#include "common/screen_keyboard.h"
+#include "console/console.h"
 
 namespace pithy {
 

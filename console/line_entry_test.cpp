@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/screen_keyboard.h"
+#include "console/line_entry.h"
 
 namespace pithy {
 namespace {

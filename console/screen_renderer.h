@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "common/screen_model.h"
+#include "console/screen_model.h"
 
 namespace pithy {
 

@@ -1,6 +1,6 @@
-#include "common/key_decoder.h"
+#include "console/key_decoder.h"
 
-#include "common/cp437.h"
+#include "console/cp437.h"
 
 namespace pithy {
 

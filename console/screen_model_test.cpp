@@ -1,8 +1,8 @@
-#include "common/screen_model.h"
+#include "console/screen_model.h"
 
 #include <gtest/gtest.h>
 
-#include "common/screen_renderer.h"
+#include "console/screen_renderer.h"
 
 namespace pithy {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/cp437.h"
+#include "console/cp437.h"
 
 #include <array>
 

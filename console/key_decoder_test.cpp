@@ -1,4 +1,4 @@
-#include "common/key_decoder.h"
+#include "console/key_decoder.h"
 
 #include <gtest/gtest.h>
 

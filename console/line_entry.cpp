@@ -1,9 +1,8 @@
-// LineEntry: one typed line, converted for its target.
+#include "console/line_entry.h"
+
 #include <cfloat>
 #include <cmath>
 #include <optional>
-
-#include "common/screen_keyboard.h"
 
 namespace pithy {
 

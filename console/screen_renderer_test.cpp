@@ -1,8 +1,8 @@
-#include "common/screen_renderer.h"
+#include "console/screen_renderer.h"
 
 #include <gtest/gtest.h>
 
-#include "common/cp437.h"
+#include "console/cp437.h"
 
 namespace pithy {
 namespace {

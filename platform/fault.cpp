@@ -1,4 +1,4 @@
-#include "common/fault.h"
+#include "platform/fault.h"
 
 #include <cerrno>
 
