@@ -7,6 +7,7 @@
 
 #include "common/line_reader.h"
 #include "platform/file_system.h"
+#include "tests/support/memory_file_system.h"
 
 namespace {
 

@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_support.h"
+
 namespace pithy {
 namespace {
 
-int FaultOf(auto&& action) {
-  try {
-    action();
-  } catch (const Fault& fault) {
-    return fault.code();
-  }
-  return 0;
-}
+using test::FaultOf;
 
 TEST(ChannelsTest, TableFacts) {
   platform::MemoryFileSystem fs;

@@ -2,28 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_file_system.h"
+#include "tests/support/test_support.h"
+
 namespace pithy {
 namespace {
 
-std::string DefaultBytes() {
-  std::string bytes = "\xAD\xDE\x00\xF0";
-  bytes = std::string("\xAD\xDE\x00\xF0", 4);
-  bytes += "C:\\RBBS\\PITHYDAY.QUO" + std::string(20, ' ');
-  bytes += std::string(2, '\0');
-  bytes += "S";
-  bytes += std::string(37, '\0');
-  bytes += std::string(4, '\0');
-  bytes += std::string(64, '\0');
-  bytes += std::string(4, '\0');
-  bytes += "YYY";
-  return bytes;
-}
+using test::DefaultRecordBytes;
 
 TEST(ConfigRecordTest, NewRecordByteForByte) {
   ConfigRecord record;
   record.SetDefaults();
-  ASSERT_EQ(DefaultBytes().size(), 159u);
-  EXPECT_EQ(std::string(record.bytes.data(), 159), DefaultBytes());
+  ASSERT_EQ(DefaultRecordBytes().size(), 159u);
+  EXPECT_EQ(std::string(record.bytes.data(), 159), DefaultRecordBytes());
 }
 
 TEST(ConfigRecordTest, DefaultsKeepQuoteCountAndBytes47To83) {
@@ -73,7 +64,7 @@ TEST(ConfigRecordTest, LengthTestReadAndWrite) {
     channels.CloseAll();
     const std::string& bytes = fs.files[kConfigFileName];
     EXPECT_EQ(bytes.size(), std::max<std::size_t>(c.length, 159)) << "a write never shortens";
-    EXPECT_EQ(bytes.substr(0, 159), DefaultBytes());
+    EXPECT_EQ(bytes.substr(0, 159), DefaultRecordBytes());
     EXPECT_EQ(bytes.substr(159), std::string(bytes.size() - 159, 'z'));
 
     Channels again(fs);

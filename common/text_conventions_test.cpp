@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/test_support.h"
 
 namespace pithy {
 namespace {
 
-int FaultOf(auto&& action) {
-  try {
-    action();
-  } catch (const Fault& fault) {
-    return fault.code();
-  }
-  return 0;
-}
+using test::FaultOf;
 
 TEST(NumberTextTest, SignPositionAndItems) {
   const struct {

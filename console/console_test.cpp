@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/memory_terminal.h"
+
 namespace pithy {
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_terminal.h"
+
 namespace pithy {
 namespace {
 

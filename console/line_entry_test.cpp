@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/line_entry.h"
+#include "tests/support/memory_terminal.h"
 
 namespace pithy {
 namespace {

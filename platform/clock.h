@@ -22,15 +22,4 @@ Clock& CurrentClock();
 // Puts a clock in place (nullptr: the system clock again).
 void SetClock(Clock* clock);
 
-// A clock that stands still at a given time, for tests.
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(LocalTime time) : time_(time) {}
-  LocalTime Now() override { return time_; }
-  void Set(LocalTime time) { time_ = time; }
-
- private:
-  LocalTime time_;
-};
-
 }  // namespace platform

@@ -3,7 +3,6 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -30,17 +29,6 @@ class PosixCommandInterpreter final : public CommandInterpreter {
 
  private:
   std::string shell_;
-};
-
-// For tests: records the commands and answers with a set status.
-class FakeCommandInterpreter final : public CommandInterpreter {
- public:
-  CommandStatus Run(const std::string& command) override {
-    commands.push_back(command);
-    return status;
-  }
-  std::vector<std::string> commands;
-  CommandStatus status{true, 0, 0};
 };
 
 }  // namespace platform

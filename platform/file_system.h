@@ -1,10 +1,9 @@
-// Files by name, as the channels need them. One POSIX implementation and an
-// in-memory fake for tests; failures are faults with the code of the fault
+// Files by name, as the channels need them. One POSIX implementation (tests
+// have an in-memory disk in tests/support); failures are faults with the code of the fault
 // table (ENOENT 53, a missing directory 76, EACCES 70, ENOSPC 61 ...).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -54,15 +53,5 @@ class FileSystem {
 
 // The real file system of the process.
 FileSystem& PosixFileSystem();
-
-// An in-memory disk for unit tests: names map to contents; "CON" collects
-// console output.
-class MemoryFileSystem : public FileSystem {
- public:
-  std::unique_ptr<File> Open(const std::string& name, Access access,
-                             Sharing sharing = Sharing::kShared) override;
-  std::map<std::string, std::string> files;
-  std::string console;
-};
 
 }  // namespace platform

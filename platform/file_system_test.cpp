@@ -9,35 +9,25 @@
 #include <sstream>
 
 #include "platform/fault.h"
+#include "tests/support/test_support.h"
 
 namespace platform {
 namespace {
 
+using pithy::test::FaultOf;
+
 class PosixFileSystemTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pithyfsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
   static std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  static int FaultOf(auto&& action) {
-    try {
-      action();
-    } catch (const pithy::Fault& fault) {
-      return fault.code();
-    }
-    return 0;
-  }
   FileSystem& fs_ = PosixFileSystem();
-  std::string dir_;
+  pithy::test::ScratchDirectory scratch_;
+  const std::string& dir_ = scratch_.path();
 };
 
 TEST_F(PosixFileSystemTest, OpenFailuresMapToFaultCodes) {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace platform {
 
@@ -46,18 +45,5 @@ class ConsoleKeyboardFlags final : public KeyboardFlags {
 
 // The flags of the controlling terminal of the process.
 std::unique_ptr<KeyboardFlags> SystemKeyboardFlags();
-
-// For tests: a kept byte with every write recorded.
-class FakeKeyboardFlags final : public KeyboardFlags {
- public:
-  explicit FakeKeyboardFlags(std::uint8_t initial = 0) : flags(initial) {}
-  std::uint8_t Read() override { return flags; }
-  void Write(std::uint8_t value) override {
-    flags = value;
-    writes.push_back(value);
-  }
-  std::uint8_t flags;
-  std::vector<std::uint8_t> writes;
-};
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/fault.h"
+#include "tests/support/memory_terminal.h"
 
 namespace platform {
 namespace {

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_command_interpreter.h"
+#include "tests/support/fake_keyboard_flags.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/memory_terminal.h"
+
 namespace pithy {
 namespace {
 

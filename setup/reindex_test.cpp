@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "tests/support/memory_file_system.h"
+#include "tests/support/memory_terminal.h"
+
 namespace pithy {
 namespace {
 

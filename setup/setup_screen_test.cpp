@@ -1,20 +1,17 @@
 #include "setup/setup_screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/memory_file_system.h"
+#include "tests/support/memory_terminal.h"
+#include "tests/support/test_support.h"
 
 namespace pithy {
 namespace {
 
-std::string DefaultBytes() {
-  std::string bytes("\xAD\xDE\x00\xF0", 4);
-  bytes += "C:\\RBBS\\PITHYDAY.QUO" + std::string(20, ' ');
-  bytes += std::string(2, '\0') + "S" + std::string(37 + 4 + 64 + 4, '\0') + "YYY";
-  return bytes;
-}
+using test::DefaultRecordBytes;
 
 // The setup screen run on a memory disk with keys typed ahead.
 struct Session {
@@ -44,7 +41,7 @@ struct Session {
 TEST(SetupScreenTest, NoFileGetsTheDefaultRecordBeforeTheScreen) {
   Session session("");  // no key: the first entry ends the run
   EXPECT_EQ(session.RunScreen(), kInputPastEnd);
-  EXPECT_EQ(session.File(), DefaultBytes());
+  EXPECT_EQ(session.File(), DefaultRecordBytes());
   const struct {
     int row;
     std::string text;
@@ -105,7 +102,7 @@ TEST(SetupScreenTest, EveryFieldEditedAndSaved) {
       "6\r\r"
       "9\rY\r");
   ASSERT_EQ(session.RunScreen(), 0);
-  std::string expected = DefaultBytes();
+  std::string expected = DefaultRecordBytes();
   expected.replace(4, 40, "D:\\QUOTES\\MY.QUO" + std::string(24, ' '));
   expected[46] = 'R';
   expected.replace(152, 4, std::string("\xFB\xFF\xFF\xFF", 4));
@@ -127,9 +124,9 @@ TEST(SetupScreenTest, SaveAnswers) {
   for (const auto& c : cases) {
     Session session("4\rn\r9\r" + c.answer + "\r");
     ASSERT_EQ(session.RunScreen(), 0) << c.answer;
-    std::string edited = DefaultBytes();
+    std::string edited = DefaultRecordBytes();
     edited[156] = 'n';
-    EXPECT_EQ(session.File(), c.written ? edited : DefaultBytes()) << "'" << c.answer << "'";
+    EXPECT_EQ(session.File(), c.written ? edited : DefaultRecordBytes()) << "'" << c.answer << "'";
     EXPECT_EQ(session.utility.record.IncludeDate(), 'n') << "the edit stays in memory either way";
     EXPECT_EQ(session.utility.menuAnswer, TrimBlanks(c.answer));
   }
@@ -158,7 +155,7 @@ TEST(SetupScreenTest, ModeAsksUntilROrS) {
 TEST(SetupScreenTest, ChoicesThatDoNothing) {
   Session session("0\r7\r8\r1.5\r-1\r\rabc\r9.0\ry\r");
   ASSERT_EQ(session.RunScreen(), 0);
-  EXPECT_EQ(session.File(), DefaultBytes());
+  EXPECT_EQ(session.File(), DefaultRecordBytes());
   EXPECT_EQ(session.Row(21), "") << "nothing below the save question";
 }
 
@@ -192,7 +189,7 @@ TEST(SetupScreenTest, WrongLengthsGetTheDefaultRecordAndKeepTheirLength) {
     Session session("9\rn\r", std::string(length, 'z'), true);
     session.utility.record.SetQuoteCount(12);  // read earlier in the run
     ASSERT_EQ(session.RunScreen(), 0) << length;
-    std::string expected = DefaultBytes();
+    std::string expected = DefaultRecordBytes();
     expected[44] = 12;
     if (length > 159) expected += std::string(length - 159, 'z');
     EXPECT_EQ(session.File(), expected) << length << ": the count in memory is kept";
@@ -202,10 +199,9 @@ TEST(SetupScreenTest, WrongLengthsGetTheDefaultRecordAndKeepTheirLength) {
 // With the real disk: while a publisher holds PITHYDAY.CFG deny-write, the
 // screen cannot open it.
 TEST(SetupScreenTest, HeldByThePublisherIsFault70) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pithyset_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const test::ScratchDirectory dir;
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  std::filesystem::current_path(dir.path());
   {
     Channels publisher(platform::PosixFileSystem());
     OpenConfig(publisher, 1, platform::Sharing::kDenyWrite);
@@ -221,7 +217,6 @@ TEST(SetupScreenTest, HeldByThePublisherIsFault70) {
     }
   }
   std::filesystem::current_path(before);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/memory_terminal.h"
 
 namespace pithy {
 namespace {

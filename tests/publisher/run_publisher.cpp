@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,31 +15,6 @@
 extern char** environ;
 
 namespace pithy::e2e {
-
-Board::Board() {
-  char pattern[] = "/tmp/pithyboardXXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  dir_ = pattern;
-}
-
-Board::~Board() { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-void Board::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string Board::Read(const std::string& name) const {
-  std::ifstream in(Path(name), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool Board::Exists(const std::string& name) const {
-  struct stat st {};
-  return stat(Path(name).c_str(), &st) == 0;
-}
 
 void Board::WriteConfig(const ConfigRecord& record) const {
   Write(kConfigFileName, std::string(record.bytes.data(), record.bytes.size()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "tests/support/test_support.h"
 
 namespace pithy::e2e {
 
@@ -18,16 +19,11 @@ struct Outcome {
 
 class Board {
  public:
-  Board();
-  ~Board();
-  Board(const Board&) = delete;
-  Board& operator=(const Board&) = delete;
-
-  const std::string& dir() const { return dir_; }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
+  const std::string& dir() const { return scratch_.path(); }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
+  void Write(const std::string& name, const std::string& bytes) const { scratch_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return scratch_.Read(name); }
+  bool Exists(const std::string& name) const { return scratch_.Exists(name); }
   void WriteConfig(const ConfigRecord& record) const;
   ConfigRecord ReadConfig() const;
 
@@ -44,7 +40,8 @@ class Board {
  private:
   Outcome Spawn(const std::vector<std::string>& args, const std::string& when,
                 const std::map<std::string, std::string>& env, bool closeStdout, long killAfter = -1) const;
-  std::string dir_;
+  test::ScratchDirectory scratch_;
+  const std::string& dir_ = scratch_.path();
 };
 
 // A record for a board whose quote file is QUOTES.TXT.

@@ -8,14 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/utility/terminal_harness.h"
+#include "tests/support/test_support.h"
 
 #ifndef PITHYSET_PATH
 #error "PITHYSET_PATH must name the built pithyset"
@@ -45,16 +44,7 @@ std::string Padded(std::string text, std::size_t width = 80) {
   return text;
 }
 
-// A record as the setup screen creates it.
-std::string DefaultRecord() {
-  std::string record("\xAD\xDE\x00\xF0", 4);
-  record += Padded("C:\\RBBS\\PITHYDAY.QUO", 40);
-  record += std::string(2, '\0');  // QuoteCount
-  record += "S";
-  record += std::string(37 + 4 + 64 + 4, '\0');  // reserved areas, LastQuote
-  record += "YYY";
-  return record;
-}
+using pithy::test::DefaultRecordBytes;
 
 // A record in which every byte is distinct from its neighbours, so that a
 // writer that touches a byte it should not is caught.
@@ -91,27 +81,12 @@ std::vector<std::string> SetupRows(const std::string& record) {
 
 class PithysetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pithysetXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    terminal_.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  // The program ends before its directory goes.
+  void TearDown() override { terminal_.reset(); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
+  void Put(const std::string& name, const std::string& bytes) const { scratch_.Write(name, bytes); }
+  std::string Get(const std::string& name) const { return scratch_.Read(name); }
 
   TerminalHarness& Start() {
     terminal_ = std::make_unique<TerminalHarness>(Launch{PITHYSET_PATH, {}, dir_.string(), {}});
@@ -268,7 +243,8 @@ class PithysetTest : public ::testing::Test {
     ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
   }
 
-  fs::path dir_;
+  pithy::test::ScratchDirectory scratch_;
+  const fs::path dir_{scratch_.path()};
   std::unique_ptr<TerminalHarness> terminal_;
 };
 
@@ -365,10 +341,10 @@ TEST_F(PithysetTest, SetupScreenOnAMissingFileCreatesTheDefaultRecord) {
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   ASSERT_NO_FATAL_FAILURE(OpenSetup());
   // Written at once, before any answer.
-  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
-  ExpectSetupScreen(DefaultRecord());
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecordBytes());
+  ExpectSetupScreen(DefaultRecordBytes());
   ASSERT_NO_FATAL_FAILURE(Leave("N"));
-  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecordBytes());
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
@@ -377,9 +353,9 @@ TEST_F(PithysetTest, AFileOfAnotherLengthHasItsFirstRecordReplaced) {
   Put("PITHYDAY.CFG", PatternRecord("FIRST") + second);
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   ASSERT_NO_FATAL_FAILURE(OpenSetup());
-  ExpectSetupScreen(DefaultRecord());
+  ExpectSetupScreen(DefaultRecordBytes());
   ASSERT_NO_FATAL_FAILURE(Leave(""));
-  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord() + second);
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecordBytes() + second);
   ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
@@ -388,7 +364,7 @@ TEST_F(PithysetTest, EveryFieldEditedAndSaved) {
   ASSERT_NO_FATAL_FAILURE(OpenSetup());
   const std::string longPath = "D:\\BOARD\\QUOTES\\COLLECTED\\WISDOM\\OF THE AGES.QUO";
   ASSERT_GT(longPath.size(), 40u);
-  std::string expected = DefaultRecord();
+  std::string expected = DefaultRecordBytes();
   expected.replace(4, 40, longPath.substr(0, 40));
   expected[46] = 'R';
   expected.replace(152, 4, std::string("\xFB\xFF\xFF\xFF", 4));  // -5
@@ -415,7 +391,7 @@ TEST_F(PithysetTest, EveryFieldEditedAndSaved) {
   ASSERT_NO_FATAL_FAILURE(Edit('6', {"Include date information?"}, "", 10, rows[5]));
   ExpectSetupScreen(expected);
   // Nothing is written before the save question.
-  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecord());
+  EXPECT_EQ(Get("PITHYDAY.CFG"), DefaultRecordBytes());
   ASSERT_NO_FATAL_FAILURE(Leave("y"));
   EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
   ASSERT_NO_FATAL_FAILURE(Exit());

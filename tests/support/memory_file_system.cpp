@@ -1,9 +1,9 @@
-// The in-memory disk of the unit tests.
+#include "tests/support/memory_file_system.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/fault.h"
-#include "platform/file_system.h"
 
 namespace platform {
 

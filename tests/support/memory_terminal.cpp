@@ -1,7 +1,7 @@
+#include "tests/support/memory_terminal.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "platform/terminal.h"
 
 namespace platform {
 

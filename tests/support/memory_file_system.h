@@ -1,0 +1,22 @@
+// The in-memory disk of the unit tests.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+// An in-memory disk for unit tests: names map to contents; "CON" collects
+// console output.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& name, Access access,
+                             Sharing sharing = Sharing::kShared) override;
+  std::map<std::string, std::string> files;
+  std::string console;
+};
+
+}  // namespace platform
