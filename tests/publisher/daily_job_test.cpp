@@ -4,26 +4,23 @@
 
 #include <set>
 
-#include "publisher/quote_block.h"
-#include "publisher/run.h"
 #include "tests/publisher/run_publisher.h"
 
 namespace pithy::e2e {
 namespace {
 
-const std::string kBannerLine = std::string(kBanner) + "\r\n";
+const std::string kBannerLine = "PITHYDAY 4.03 - quote of the day for your board\r\n";
 const std::string kThreeQuotes = "Be kind.\r\n\r\nSecond one,\r\nin two lines.\r\n\r\nThird.\r\n\r\n";
 
 std::string QuoteLines(long number, const char* mode, const std::string& quote) {
-  return WriteBytes({"Quote number:", number, "chosen(", mode, ")... Searching for quote..."}) +
+  return "Quote number: " + std::to_string(number) + " chosen(" + mode + ")... Searching for quote...\r\n" +
          "Quote:\r\n" + quote + "\r\n";
 }
 
-// The second line of a credit line, as the publisher words it.
+// The second line of the credit in each style.
 std::string Notice(int style) {
-  const CreditLines credits = ComposeCreditLines("", [](int) {});
-  const std::string& line = style == 0 ? credits.style0 : style == 1 ? credits.style1 : credits.style2;
-  return line.substr(line.find("\r\n") + 2);
+  const std::string frame = style == 0 ? "*" : "\xFE";
+  return frame + " A new quote every day from your sysop's collection " + frame + (style == 2 ? "\x1B[0m" : "");
 }
 
 class DailyJobTest : public ::testing::Test {
@@ -53,6 +50,30 @@ TEST_F(DailyJobTest, TheExampleTargetByteForByte) {
                 Notice(0) + "\r\nend\r\n");
   EXPECT_EQ(board_.ReadConfig().LastQuote(), 1);
   EXPECT_EQ(board_.Read("A.TXT"), "top\r\nx MARK y\r\nend\r\n") << "the source stays untouched";
+}
+
+// The site text as the environment gives it: cut to 56 bytes with its
+// control bytes blanked; set but empty is no site text.
+TEST_F(DailyJobTest, SiteTextFromTheEnvironment) {
+  board_.Write("PITHYDAY.FIL", "A.TXT,B.TXT,MARK,0\r\n");
+  ConfigRecord record = BoardConfig();
+  record.bytes[ConfigRecord::kIncludeDateAt] = 'N';
+  record.bytes[ConfigRecord::kIncludeDayInfoAt] = 'N';
+  const struct {
+    std::string site;
+    std::string credit;
+  } cases[] = {
+      {"", "* PITHYDAY 4.03 *  *"},
+      {"The \x1b[5mBlinking\x1b[0m Board " + std::string(60, '-'),
+       "* PITHYDAY 4.03 * The  [5mBlinking [0m Board " + std::string(29, '-') + " *"},
+  };
+  for (const auto& c : cases) {
+    board_.WriteConfig(record);
+    const Outcome out = board_.Run({}, "1992-09-20 08:00:00", {{"PITHYDAY_SITE", c.site}});
+    EXPECT_EQ(out.status, 0) << out.screen;
+    EXPECT_EQ(board_.Read("B.TXT"), "top\r\nBe kind.\r\n\r\n" + c.credit + "\r\n" + Notice(0) + "\r\nend\r\n")
+        << c.site;
+  }
 }
 
 // The block for switch settings, dates and styles: what stands between "top"
@@ -172,7 +193,7 @@ TEST_F(DailyJobTest, SequentialAdvanceWrapsThroughARestart) {
   out = board_.Run({});
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.console,
-            kBannerLine + WriteBytes({"Quote number:", 4L, "chosen(Sequential)... Searching for quote..."}) +
+            kBannerLine + "Quote number: 4 chosen(Sequential)... Searching for quote...\r\n" +
                 kBannerLine + QuoteLines(1, "Sequential", "Be kind.") + "A.TXT >>> B.TXT\r\n");
   EXPECT_EQ(board_.ReadConfig().LastQuote(), 1);
 

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
-#include "publisher/run.h"
 #include "tests/publisher/run_publisher.h"
 
 namespace pithy::e2e {
 namespace {
 
-const std::string kBannerLine = std::string(kBanner) + "\r\n";
+const std::string kBannerLine = "PITHYDAY 4.03 - quote of the day for your board\r\n";
 
 TEST(StartupTest, UsageWritesSevenLinesAndTouchesNothing) {
   Board board;
