@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/clock.h"
-
 namespace pithy {
 
 void CheckText(std::size_t length) {
@@ -185,49 +183,6 @@ Text WriteBytes(std::initializer_list<Item> items, LineEnd end) {
   for (const Item& item : items) bytes += item.bytes();
   if (end == LineEnd::kNewLine) bytes += kCRLF;
   return bytes;
-}
-
-Text DateText() {
-  const platform::LocalTime now = platform::CurrentClock().Now();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month, now.day, now.year % 10000);
-  return text;
-}
-
-float ClockSeconds() { return static_cast<float>(platform::CurrentClock().Now().seconds); }
-
-Text CommandText(int argc, const char* const* argv) {
-  Text command;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command += ' ';
-    command += argv[i];
-  }
-  std::size_t first = 0;
-  while (first < command.size() && command[first] == ' ') ++first;
-  return UpperCase(std::string_view(command).substr(first));
-}
-
-namespace {
-std::uint64_t randomState = 0x853C49E6748FEA9BULL;
-
-std::uint64_t SplitMix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ULL;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  return x ^ (x >> 31);
-}
-}  // namespace
-
-void Reseed(double seed) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &seed, sizeof bits);
-  randomState = SplitMix(bits);
-}
-
-float NextRandom() {
-  randomState = SplitMix(randomState);
-  // 24 bits fill a float's mantissa exactly, so the value stays below 1.
-  return static_cast<float>(randomState >> 40) / 16777216.0f;
 }
 
 }  // namespace pithy

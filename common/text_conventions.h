@@ -1,4 +1,4 @@
-// Texts, numbers, lines and the system values both programs share.
+// Texts, numbers and lines as both programs handle them.
 //
 // A text is a byte string of code page 437; control bytes and bytes above 127
 // pass every operation unchanged. Nothing here depends on the locale.
@@ -101,20 +101,5 @@ constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr char kEndOfData = 26;
 inline const Text kCRLF = "\r\n";
-
-// --- System values ------------------------------------------------------------
-
-// The local date as "MM-DD-YYYY".
-Text DateText();
-// Seconds since local midnight with the clock's fraction, 0 <= s < 86400.
-float ClockSeconds();
-// The arguments after the program name joined by blanks, leading blanks
-// removed, "a".."z" upper-cased.
-Text CommandText(int argc, const char* const* argv);
-
-// The random generator: Reseed folds a real into the state; NextRandom gives
-// 0 <= v < 1.
-void Reseed(double seed);
-float NextRandom();
 
 }  // namespace pithy

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "tests/support/fixed_clock.h"
 #include "tests/support/test_support.h"
 
 namespace pithy {
@@ -129,37 +127,6 @@ TEST(WriteBytesTest, ItemsLineEndsAndContinueMark) {
   EXPECT_EQ(WriteBytes({"Quote number:", 12L, "chosen("}, kContinue), "Quote number: 12 chosen(");
   EXPECT_EQ(WriteBytes({""}), "\r\n");
   EXPECT_EQ(WriteBytes({"a\r\nb"}), "a\r\nb\r\n");
-}
-
-TEST(SystemValuesTest, DateAndClockFromTheClock) {
-  platform::FixedClock clock({1992, 3, 7, 3723.25});
-  platform::SetClock(&clock);
-  EXPECT_EQ(DateText(), "03-07-1992");
-  EXPECT_FLOAT_EQ(ClockSeconds(), 3723.25f);
-  platform::SetClock(nullptr);
-}
-
-TEST(SystemValuesTest, CommandText) {
-  const char* none[] = {"pithyday"};
-  EXPECT_EQ(CommandText(1, none), "");
-  const char* words[] = {"pithyday", "/?", "debug"};
-  EXPECT_EQ(CommandText(3, words), "/? DEBUG");
-  const char* blanks[] = {"pithyday", "  debug"};
-  EXPECT_EQ(CommandText(2, blanks), "DEBUG");
-}
-
-TEST(RandomTest, RangeAndReseed) {
-  Reseed(1.0);
-  const float first = NextRandom();
-  Reseed(1.0);
-  EXPECT_EQ(NextRandom(), first);
-  Reseed(2.0);
-  EXPECT_NE(NextRandom(), first);
-  for (int i = 0; i < 10000; ++i) {
-    const float v = NextRandom();
-    ASSERT_GE(v, 0.0f);
-    ASSERT_LT(v, 1.0f);
-  }
 }
 
 }  // namespace

@@ -16,10 +16,7 @@ class Clock {
   virtual LocalTime Now() = 0;
 };
 
-// The clock the programs read: the system's local clock unless a test has
-// put another in its place.
-Clock& CurrentClock();
-// Puts a clock in place (nullptr: the system clock again).
-void SetClock(Clock* clock);
+// The system's local clock.
+Clock& SystemClock();
 
 }  // namespace platform

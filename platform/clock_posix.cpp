@@ -6,7 +6,7 @@ namespace platform {
 
 namespace {
 
-class SystemClock final : public Clock {
+class PosixClock final : public Clock {
  public:
   LocalTime Now() override {
     timespec now{};
@@ -21,13 +21,11 @@ class SystemClock final : public Clock {
   }
 };
 
-SystemClock systemClock;
-Clock* current = nullptr;
-
 }  // namespace
 
-Clock& CurrentClock() { return current != nullptr ? *current : systemClock; }
-
-void SetClock(Clock* clock) { current = clock; }
+Clock& SystemClock() {
+  static PosixClock clock;
+  return clock;
+}
 
 }  // namespace platform

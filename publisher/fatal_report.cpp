@@ -17,7 +17,9 @@ Text Line(std::initializer_list<Item> items) { return WriteBytes(items, kContinu
 }  // namespace
 
 MemoryFigures MeasureMemory(const RunState& state) {
-  return {static_cast<long>(kMaxText - std::min(kMaxText, state.quote.size())),
+  // The text this pass holds: the quote, or the block once it is composed.
+  const Text& held = state.block.empty() ? state.quote : state.block;
+  return {static_cast<long>(kMaxText - std::min(kMaxText, held.size())),
           ClampToLong32(platform::AvailableMemory()), ClampToLong32(platform::StackLeft())};
 }
 
@@ -68,8 +70,8 @@ int ReportFatalError(RunState& state, const Fault& fault, ReportScreen& screen) 
     screen.Clear();
     for (const Text& line : lines) screen.Line(line);
     if (state.consoleReady == 0) return kExitFault;
-    state.quote = screen.WaitKey();
-    if (UpperCase(state.quote) == "Y") RaiseFault(fault.code());
+    state.keyAnswer = screen.WaitKey();
+    if (UpperCase(state.keyAnswer) == "Y") RaiseFault(fault.code());
   } catch (const Fault& unhandled) {
     // No handler is in force any more: the fault's own description ends it.
     screen.Line(FaultLine(unhandled));

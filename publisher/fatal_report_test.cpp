@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixed_clock.h"
 #include "tests/support/memory_file_system.h"
 
 namespace pithy {
@@ -23,7 +24,8 @@ const MemoryFigures kMemory{32767, 1000, 2000};
 
 struct Fixture {
   platform::MemoryFileSystem fs;
-  RunState state{fs};
+  platform::FixedClock clock{{1992, 9, 20, 0}};
+  RunState state{fs, clock};
   Fixture() {
     state.channels.Open(kConsoleChannel, "CON", kModeOutput);
     state.consoleReady = 1;
@@ -51,6 +53,14 @@ TEST(FatalReportTest, LinesOfTheReport) {
   EXPECT_EQ(lines[9], "c_file_info: 2  1 ");
   EXPECT_EQ(lines[10], "");
   EXPECT_EQ(lines[11], "PRESS Y for a description of the error, any other key to exit...");
+}
+
+TEST(FatalReportTest, FreeTextOfTheQuoteThenOfTheBlock) {
+  Fixture f;
+  f.state.quote = Text(100, 'q');
+  EXPECT_EQ(MeasureMemory(f.state).freeText, 32667);
+  f.state.block = Text(300, 'b');
+  EXPECT_EQ(MeasureMemory(f.state).freeText, 32467);
 }
 
 TEST(FatalReportTest, UnableToOpenAtLocation121Only) {
@@ -89,7 +99,7 @@ TEST(FatalReportTest, TheKeyAnswer) {
     FakeScreen screen(c.key);
     EXPECT_EQ(ReportFatalError(f.state, Fault(kFileNotFound, "X"), screen), kExitFault);
     EXPECT_EQ(screen.lines.back() == "File not found", c.described) << c.key;
-    EXPECT_EQ(f.state.quote, c.key) << "the key is kept in the quote text variable";
+    EXPECT_EQ(f.state.keyAnswer, c.key);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "publisher/quote_block.h"
 
-#include <cstdlib>
-
 #include "calendar/calendar.h"
 
 namespace pithy {
@@ -35,73 +33,62 @@ Text FirstCreditLine(std::string_view frame, std::string_view siteText) {
 bool SwitchOn(char field) { return UpperCase(std::string_view(&field, 1)) == "Y"; }
 
 Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
-                       const std::function<void(int)>& setLocation) {
+                       int& location) {
   Text block = quote;
-  setLocation(80);
+  location = 80;
   AppendText(block, kCRLF);
 
-  setLocation(81);
+  location = 81;
   if (SwitchOn(includeDate)) {
-    setLocation(82);
+    location = 82;
     const Text day = MidText(date, 4, 2);  // keeps its leading zero: "05"
     AppendText(block, kCRLF + "Quote created on: " + WeekdayName(date) + ", " + MonthName(date) +
                           " " + day + ", " + RightText(date, 4) + kCRLF);
   }
 
-  setLocation(84);
+  location = 84;
   if (SwitchOn(includeDayInfo)) {
-    setLocation(85);
+    location = 85;
     const long dayOfYear = DayOfYear(date);
     AppendText(block, "Information on: " + date + " It is the" + NumberText(dayOfYear) +
                           " day in the year" + kCRLF);
-    setLocation(86);
+    location = 86;
     AppendText(block,
                "It is the" + NumberText(DayOfCentury(date)) + " day of the century. ");
-    setLocation(87);
+    location = 87;
     if (dayOfYear > kChristmasDay) {
-      setLocation(88);
+      location = 88;
       AppendText(block, "Christmas was" + NumberText(dayOfYear - kChristmasDay) + " days ago!");
     }
-    setLocation(90);
+    location = 90;
     if (dayOfYear < kChristmasDay) {
-      setLocation(91);
+      location = 91;
       AppendText(block, "Christmas is" + NumberText(kChristmasDay - dayOfYear) + " days from now!");
     }
-    setLocation(93);
+    location = 93;
     if (dayOfYear == kChristmasDay) {
-      setLocation(94);
+      location = 94;
       AppendText(block, "It's CHRISTMAS!!!!!!!");
     }
   }
   return block;
 }
 
-Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
-                       int& location) {
-  return ComposeQuoteBlock(quote, date, includeDate, includeDayInfo,
-                           [&location](int n) { location = n; });
-}
-
-CreditLines ComposeCreditLines(std::string_view siteText,
-                               const std::function<void(int)>& setLocation) {
+CreditLines ComposeCreditLines(std::string_view siteText, int& location) {
   const Text star = "*";
   const Text square = CharText(254);
   CreditLines lines;
-  setLocation(103);
+  location = 103;
   lines.style0 = FirstCreditLine(star, siteText);
   AppendText(lines.style0, kCRLF + NoticeLine(star));
-  setLocation(104);
+  location = 104;
   lines.style1 = FirstCreditLine(square, siteText);
   AppendText(lines.style1, kCRLF + NoticeLine(square));
-  setLocation(105);
+  location = 105;
   lines.style2 = kESC + "[31;44;1m";
   AppendText(lines.style2, FirstCreditLine(square, siteText));
   AppendText(lines.style2, kCRLF + NoticeLine(square) + kESC + "[0m");
   return lines;
-}
-
-CreditLines ComposeCreditLines(std::string_view siteText, int& location) {
-  return ComposeCreditLines(siteText, [&location](int n) { location = n; });
 }
 
 Text LimitSiteText(std::string_view raw) {
@@ -111,11 +98,6 @@ Text LimitSiteText(std::string_view raw) {
     if (byte < 32 || byte == 127) c = ' ';
   }
   return site;
-}
-
-Text SiteTextFromEnvironment() {
-  const char* value = std::getenv("PITHYDAY_SITE");
-  return LimitSiteText(value == nullptr ? "" : value);
 }
 
 }  // namespace pithy

@@ -5,13 +5,11 @@
 //
 // Everything here is a pure function of its arguments (today's date comes in
 // as its "MM-DD-YYYY" text) so that any day can be composed in a test. Each
-// numbered step reports its location number as it begins, to a callback or
-// straight into the caller's location variable, for the fatal error report;
-// a fault leaves the location of its step.
+// numbered step sets the caller's location variable as it begins, for the
+// fatal error report; a fault leaves the location of its step.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 
 #include "common/text_conventions.h"
@@ -27,9 +25,6 @@ bool SwitchOn(char field);
 // fault 14; a date the calendar refuses throws CalendarRefusal
 // (calendar/calendar.h).
 Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
-                       const std::function<void(int)>& setLocation);
-// The same, setting the caller's location variable.
-Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
                        int& location);
 
 // The credit line of each target style: 0 plain ASCII, 1 framed by the IBM
@@ -40,8 +35,6 @@ struct CreditLines {
 };
 
 // The credit lines around the sysop's site text. Locations 103 to 105.
-CreditLines ComposeCreditLines(std::string_view siteText,
-                               const std::function<void(int)>& setLocation);
 CreditLines ComposeCreditLines(std::string_view siteText, int& location);
 
 // The longest site text: "* PITHYDAY 4.03 * " + site + " *" then fills 76
@@ -55,9 +48,5 @@ constexpr std::size_t kMaxSiteText = 56;
 // control bytes the sysop's setting can neither inject an escape sequence
 // nor break the line. Bytes above 127 are code page 437 characters and stay.
 Text LimitSiteText(std::string_view raw);
-
-// The site text from the environment variable PITHYDAY_SITE, limited as
-// above; unset or empty gives the empty text.
-Text SiteTextFromEnvironment();
 
 }  // namespace pithy

@@ -1,8 +1,5 @@
 #include "publisher/quote_block.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +10,15 @@
 namespace pithy {
 namespace {
 
-// Composes with the location steps recorded in order.
+// Composes, keeping the location of the last step begun.
 struct Composed {
   Text block;
-  std::vector<int> locations;
+  int location = 0;
 };
 
 Composed Compose(const Text& quote, const Text& date, char includeDate, char includeDayInfo) {
   Composed composed;
-  composed.block = ComposeQuoteBlock(quote, date, includeDate, includeDayInfo,
-                                     [&](int n) { composed.locations.push_back(n); });
+  composed.block = ComposeQuoteBlock(quote, date, includeDate, includeDayInfo, composed.location);
   return composed;
 }
 
@@ -39,26 +35,26 @@ TEST(QuoteBlockTest, BothSwitchesOnByteForByte) {
             "Quote created on: Sunday, September 20, 1992\r\n"
             "Information on: 09-20-1992 It is the 264 day in the year\r\n"
             "It is the 33866 day of the century. Christmas is 95 days from now!");
-  EXPECT_EQ(composed.locations, (std::vector<int>{80, 81, 82, 84, 85, 86, 87, 90, 91, 93}));
+  EXPECT_EQ(composed.location, 93);
 }
 
 TEST(QuoteBlockTest, SwitchCombinations) {
   const struct {
     char includeDate, includeDayInfo;
     Text block;
-    std::vector<int> locations;
+    int location;
   } cases[] = {
-      {'N', 'N', "Be kind.\r\n", {80, 81, 84}},
-      {'y', '\0', "Be kind.\r\n" + kDateLine, {80, 81, 82, 84}},
-      {' ', 'y', "Be kind.\r\n" + kDayInfo, {80, 81, 84, 85, 86, 87, 90, 91, 93}},
-      {'Y', 'n', "Be kind.\r\n" + kDateLine, {80, 81, 82, 84}},
-      {'\0', 'Y', "Be kind.\r\n" + kDayInfo, {80, 81, 84, 85, 86, 87, 90, 91, 93}},
+      {'N', 'N', "Be kind.\r\n", 84},
+      {'y', '\0', "Be kind.\r\n" + kDateLine, 84},
+      {' ', 'y', "Be kind.\r\n" + kDayInfo, 93},
+      {'Y', 'n', "Be kind.\r\n" + kDateLine, 84},
+      {'\0', 'Y', "Be kind.\r\n" + kDayInfo, 93},
   };
   for (const auto& c : cases) {
     const Composed composed = Compose("Be kind.", "09-20-1992", c.includeDate, c.includeDayInfo);
     const std::string switches = {'[', c.includeDate, c.includeDayInfo, ']'};
     EXPECT_EQ(composed.block, c.block) << switches;
-    EXPECT_EQ(composed.locations, c.locations) << switches;
+    EXPECT_EQ(composed.location, c.location) << switches;
   }
 }
 
@@ -66,22 +62,20 @@ TEST(QuoteBlockTest, ChristmasCountdown) {
   const struct {
     const char* date;
     const char* ending;
-    int step;
+    int location;  // of the last step begun
   } cases[] = {
       {"12-25-1991", " day of the century. It's CHRISTMAS!!!!!!!", 94},
-      {"12-24-1991", " day of the century. Christmas is 1 days from now!", 91},
+      {"12-24-1991", " day of the century. Christmas is 1 days from now!", 93},
       {"12-24-1992", " day of the century. It's CHRISTMAS!!!!!!!", 94},
-      {"12-25-1992", " day of the century. Christmas was 1 days ago!", 88},
-      {"12-31-1992", " day of the century. Christmas was 7 days ago!", 88},
-      {"01-01-1993", " day of the century. Christmas is 358 days from now!", 91},
-      {"01-01-2000", " day of the century. Christmas is 358 days from now!", 91},
+      {"12-25-1992", " day of the century. Christmas was 1 days ago!", 93},
+      {"12-31-1992", " day of the century. Christmas was 7 days ago!", 93},
+      {"01-01-1993", " day of the century. Christmas is 358 days from now!", 93},
+      {"01-01-2000", " day of the century. Christmas is 358 days from now!", 93},
   };
   for (const auto& c : cases) {
     const Composed composed = Compose("Q", c.date, 'N', 'Y');
     EXPECT_TRUE(composed.block.ends_with(c.ending)) << c.date << ": " << composed.block;
-    std::vector<int> steps = {80, 81, 84, 85, 86, 87, 90, 93};
-    steps.insert(std::upper_bound(steps.begin(), steps.end(), c.step), c.step);
-    EXPECT_EQ(composed.locations, steps) << c.date;
+    EXPECT_EQ(composed.location, c.location) << c.date;
   }
 }
 
@@ -116,8 +110,7 @@ TEST(QuoteBlockTest, StopsAtTheStepThatFails) {
     int location = 0;
     std::string stop;
     try {
-      ComposeQuoteBlock(Text(c.quoteLength, 'q'), c.date, c.includeDate, c.includeDayInfo,
-                        [&](int n) { location = n; });
+      ComposeQuoteBlock(Text(c.quoteLength, 'q'), c.date, c.includeDate, c.includeDayInfo, location);
     } catch (const Fault& fault) {
       stop = "fault " + std::to_string(fault.code());
     } catch (const CalendarRefusal& refusal) {
@@ -146,18 +139,19 @@ TEST(CreditLinesTest, ThreeStyles) {
        "\x1b[31;44;1m\xFE PITHYDAY 4.03 \xFE  \xFE\r\n" + kNotice1 + "\x1b[0m"},
   };
   for (const auto& c : cases) {
-    std::vector<int> locations;
-    const CreditLines lines = ComposeCreditLines(c.site, [&](int n) { locations.push_back(n); });
+    int location = 0;
+    const CreditLines lines = ComposeCreditLines(c.site, location);
     EXPECT_EQ(lines.style0, c.style0) << c.site;
     EXPECT_EQ(lines.style1, c.style1) << c.site;
     EXPECT_EQ(lines.style2, c.style2) << c.site;
-    EXPECT_EQ(locations, (std::vector<int>{103, 104, 105}));
+    EXPECT_EQ(location, 105);
   }
   for (unsigned char byte : kNotice0) EXPECT_TRUE(byte >= 32 && byte < 127) << int{byte};
 }
 
 TEST(CreditLinesTest, LongestSiteTextFillsSeventySixColumns) {
-  const CreditLines lines = ComposeCreditLines(LimitSiteText(Text(80, 'x')), [](int) {});
+  int location = 0;
+  const CreditLines lines = ComposeCreditLines(LimitSiteText(Text(80, 'x')), location);
   EXPECT_EQ(lines.style0.find('\r'), 76u);
 }
 
@@ -172,25 +166,6 @@ TEST(SiteTextTest, CutAndControlBytesBlanked) {
       {Text(55, 'x') + "\x1b" + "yy", Text(55, 'x') + " "},
   };
   for (const auto& c : cases) EXPECT_EQ(LimitSiteText(c.raw), c.site) << c.raw;
-}
-
-TEST(SiteTextTest, FromTheEnvironment) {
-  const char* saved = std::getenv("PITHYDAY_SITE");
-  const std::optional<std::string> before =
-      saved ? std::optional<std::string>(saved) : std::nullopt;
-
-  unsetenv("PITHYDAY_SITE");
-  EXPECT_EQ(SiteTextFromEnvironment(), "");
-  setenv("PITHYDAY_SITE", "", 1);
-  EXPECT_EQ(SiteTextFromEnvironment(), "");
-  setenv("PITHYDAY_SITE", ("The \x1b[5mBlinking\x1b[0m Board " + Text(60, '-')).c_str(), 1);
-  EXPECT_EQ(SiteTextFromEnvironment(), "The  [5mBlinking [0m Board " + Text(29, '-'));
-
-  if (before) {
-    setenv("PITHYDAY_SITE", before->c_str(), 1);
-  } else {
-    unsetenv("PITHYDAY_SITE");
-  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/system_values.h"
+
 namespace pithy {
 
 namespace {
@@ -9,21 +11,21 @@ namespace {
 // The quote number of a random-mode run: seeded from the date and the clock,
 // so that runs on different days, or at different times, draw differently.
 std::int32_t DrawQuoteNumber(RunState& state) {
-  const Text date = DateText();
+  const Text date = DateText(state.clock);
   const double a = TextToNumber(MidText(date, 3, 2));
   const double b = TextToNumber(LeftText(date, 2));
-  long s = RoundToInteger(ClockSeconds() + a * b, IntKind::kLong);
+  long s = RoundToInteger(ClockSeconds(state.clock) + a * b, IntKind::kLong);
   s = RoundToInteger(static_cast<double>(s) + TextToNumber(RightText(date, 2)), IntKind::kLong);
   const long s1 = RoundToInteger(static_cast<double>(IntMod(s, 32766)), IntKind::kShort);
-  Reseed(static_cast<double>(s1));
-  NextRandom();
-  Reseed(static_cast<double>(s));
+  state.random.Reseed(static_cast<double>(s1));
+  state.random.Next();
+  state.random.Reseed(static_cast<double>(s));
   if (state.record.QuoteCount() == 0) {
     state.WriteConsole({"Please select option 3 from the menu in PITHYSET to rebuild"});
     state.WriteConsole({"the quick index file"});
     throw EndRun{kExitStopped};
   }
-  const double r = NextRandom();
+  const double r = state.random.Next();
   return static_cast<std::int32_t>(
       RoundToInteger(FloorOf(r * state.record.QuoteCount()) + 1, IntKind::kLong));
 }

@@ -1,7 +1,10 @@
 #include "publisher/run.h"
 
 #include "publisher/dvcheck.h"
+#include "publisher/fatal_report.h"
 #include "publisher/quote_selection.h"
+#include "publisher/report_screen.h"
+#include "publisher/run_state.h"
 #include "publisher/splicing.h"
 
 namespace pithy {
@@ -51,19 +54,21 @@ int RunPass(RunState& state, const Text& command) {
 
 }  // namespace
 
-int RunPublisher(const Text& command, PublisherEnvironment& env) {
+int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs,
+                 platform::Clock& clock) {
   bool restarted = false;
   for (;;) {
-    RunState state(env.fs);
+    RunState state(fs, clock);
     state.restarted = restarted;
-    state.siteText = env.siteText;
+    state.siteText = siteText;
     try {
       return RunPass(state, command);
     } catch (const RestartRun&) {
       state.channels.CloseAll();
       restarted = true;
     } catch (const Fault& fault) {
-      return env.report(state, fault);
+      const auto screen = OpenReportScreen();
+      return ReportFatalError(state, fault, *screen);
     }
   }
 }

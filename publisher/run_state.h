@@ -6,7 +6,9 @@
 
 #include "common/channels.h"
 #include "common/config_record.h"
+#include "common/random.h"
 #include "common/text_conventions.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "publisher/field_splitter.h"
 
@@ -24,12 +26,18 @@ constexpr int kConsoleChannel = 10;
 inline constexpr char kTargetListName[] = "PITHYDAY.FIL";
 
 struct RunState {
-  explicit RunState(platform::FileSystem& fs) : channels(fs) {}
+  RunState(platform::FileSystem& fs, platform::Clock& theClock) : channels(fs), clock(theClock) {}
 
   Channels channels;
+  platform::Clock& clock;
+  Random random;
   ConfigRecord record;
-  // The quote text, and then the quote block built on it.
+  // The quote's lines joined by CR LF.
   Text quote;
+  // The quote block composed on the quote, spliced into every target.
+  Text block;
+  // The key the sysop answered the fault report with.
+  Text keyAnswer;
   // The number of the step under way, shown by the fault report.
   int location = 0;
   // 1 once the usage check is passed: from then on the console can be used.

@@ -1,5 +1,6 @@
 #include "publisher/splicing.h"
 
+#include "common/system_values.h"
 #include "publisher/field_splitter.h"
 #include "publisher/quote_block.h"
 
@@ -56,7 +57,7 @@ void SpliceTarget(RunState& state, const CreditLines& credits, const Text& sourc
   state.location = 136;
   if (matched) {
     state.location = 137;
-    WriteAsLine(state, state.quote);
+    WriteAsLine(state, state.block);
     if (style == "0") {
       state.location = 138;
       WriteAsLine(state, credits.style0);
@@ -83,10 +84,9 @@ void SpliceTarget(RunState& state, const CreditLines& credits, const Text& sourc
 }  // namespace
 
 void PublishTargets(RunState& state) {
-  const auto setLocation = [&state](int location) { state.location = location; };
-  state.quote = ComposeQuoteBlock(state.quote, DateText(), state.record.IncludeDate(),
-                                  state.record.IncludeDayInfo(), setLocation);
-  const CreditLines credits = ComposeCreditLines(state.siteText, setLocation);
+  state.block = ComposeQuoteBlock(state.quote, DateText(state.clock), state.record.IncludeDate(),
+                                  state.record.IncludeDayInfo(), state.location);
+  const CreditLines credits = ComposeCreditLines(state.siteText, state.location);
 
   Channels& channels = state.channels;
   state.location = 112;

@@ -6,7 +6,7 @@
 
 namespace pithy {
 
-// Composes the quote block on state.quote and the credit lines, then handles
+// Composes the quote block on state.quote into state.block, and the credit lines, then handles
 // every line of PITHYDAY.FIL.
 void PublishTargets(RunState& state);
 

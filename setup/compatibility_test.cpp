@@ -36,14 +36,14 @@ void CompatibilityTest(Utility& utility, platform::KeyboardFlags& flags,
   // polls take are thrown away.
   for (int round = 0; round < kToggleRounds; ++round) {
     flags.Write(static_cast<std::uint8_t>(flags.Read() ^ platform::kLockFlags));
-    utility.menuAnswer = console.PollKey();
+    (void)console.PollKey();
   }
   for (int round = 0; round < kRunningLightRounds; ++round) {
     for (const std::uint8_t light :
          {platform::kScrollLockFlag, platform::kNumLockFlag, platform::kCapsLockFlag}) {
       flags.Write(light);
-      utility.menuAnswer = console.PollKey();
-      ShortDelay();
+      (void)console.PollKey();
+      ShortDelay(utility.clock);
     }
   }
   // Everything off, Insert and the shift states included; what held before

@@ -31,6 +31,7 @@ TEST(CompatibilityTestTest, RunsEveryStageAndLeavesTheLocksOff) {
     fs.files["ZZYZY.HAT"] = "contents from before";
     Channels channels(fs);
     Utility utility{console, channels};
+    utility.menuAnswer = "4";
     console.SetColours(kBrightWhite, kBlue);
     console.MoveCursor(16, 1);
     // Caps Lock and Insert on, and a shift key.
@@ -52,9 +53,9 @@ TEST(CompatibilityTestTest, RunsEveryStageAndLeavesTheLocksOff) {
     EXPECT_EQ(flags.writes, expected);
 
     // The typed keys went to the polls, not to the final wait: every chunk,
-    // the "x" last of all, has been read.
+    // the "x" last of all, has been read, and none of them was kept.
     EXPECT_TRUE(input.AtEnd());
-    EXPECT_EQ(utility.menuAnswer, "");
+    EXPECT_EQ(utility.menuAnswer, "4");
 
     const Screen& screen = console.screen();
     EXPECT_EQ(screen.RowText(1).substr(0, 29), "Testing for compatibility... ");

@@ -4,6 +4,7 @@
 
 #include "common/channels.h"
 #include "console/console.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "setup/utility.h"
@@ -21,7 +22,7 @@ int main() {
     platform::PosixKeyboardInput keyboard(0);
     pithy::Console console(&screen, &keyboard, platform::TerminalIsUtf8());
     pithy::Channels channels(platform::PosixFileSystem());
-    pithy::Utility utility{console, channels};
+    pithy::Utility utility{console, channels, platform::SystemClock()};
     status = pithy::RunUtility(utility, faultLine);
     onScreen = true;
   } catch (const pithy::Fault& fault) {

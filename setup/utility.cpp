@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "common/system_values.h"
 #include "console/line_entry.h"
 #include "setup/compatibility_test.h"
 #include "setup/reindex.h"
@@ -71,11 +72,11 @@ void OpenScreen(Console& console) {
   console.MoveCursor(2, 20);
 }
 
-void ShortDelay() {
-  const float start = ClockSeconds();
+void ShortDelay(platform::Clock& clock) {
+  const float start = ClockSeconds(clock);
   const float end = start + 0.0125f;
   for (;;) {
-    double now = ClockSeconds();
+    double now = ClockSeconds(clock);
     // Past midnight the clock begins again at 0; counting on from the end of
     // the day keeps the wait short instead of endless.
     if (now < start) now += kSecondsPerDay;

@@ -5,15 +5,18 @@
 #include "common/channels.h"
 #include "common/config_record.h"
 #include "console/console.h"
+#include "platform/clock.h"
 
 namespace pithy {
 
 // What the utility holds for its whole run. The record and the menu answer
 // are shared by every screen behind the menu.
 struct Utility {
-  Utility(Console& theConsole, Channels& theChannels) : console(theConsole), channels(theChannels) {}
+  Utility(Console& theConsole, Channels& theChannels, platform::Clock& theClock = platform::SystemClock())
+      : console(theConsole), channels(theChannels), clock(theClock) {}
   Console& console;
   Channels& channels;
+  platform::Clock& clock;
   ConfigRecord record{};  // all zero until a screen reads or defaults it
   Text menuAnswer;
 };
@@ -40,7 +43,7 @@ void DrawStarPhase(Screen& screen, int phase);
 void OpenScreen(Console& console);
 // Returns after a very short wait by the clock: until it has moved on by more
 // than 12.5 ms, or to its next step if it steps more coarsely.
-void ShortDelay();
+void ShortDelay(platform::Clock& clock);
 // Draws the menu and runs what is chosen, until option 5.
 void MainMenu(Utility& utility);
 

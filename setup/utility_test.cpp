@@ -213,13 +213,11 @@ TEST(ShortDelayTest, EndsJustAfterTwelveAndAHalfMilliseconds) {
   };
   for (const auto& c : cases) {
     SteppingClock clock(c.readings);
-    platform::SetClock(&clock);
     try {
-      ShortDelay();
+      ShortDelay(clock);
     } catch (const std::runtime_error& e) {
       ADD_FAILURE() << c.what << ": " << e.what();
     }
-    platform::SetClock(nullptr);
     EXPECT_EQ(clock.taken, c.readings.size()) << c.what << ": returned at the last reading, not before";
   }
 }
