@@ -21,7 +21,7 @@ const Channels::Slot& Channels::OpenSlot(int channel) const {
 }
 
 void Channels::Open(int channel, std::string_view name, int mode, platform::Sharing sharing, int recordLength,
-                    bool replace) {
+                    Replacement replacement) {
   if (channel < 1 || channel > 255) throw Fault(kBadFileNameOrNumber);
   Slot& slot = slots_[static_cast<std::size_t>(channel)];
   if (slot.file) throw Fault(kChannelAlreadyOpen);
@@ -33,7 +33,7 @@ void Channels::Open(int channel, std::string_view name, int mode, platform::Shar
       access = platform::Access::kInput;
       break;
     case kModeOutput:
-      access = replace ? platform::Access::kReplace : platform::Access::kOutput;
+      access = replacement == Replacement::kAtClose ? platform::Access::kReplace : platform::Access::kOutput;
       break;
     case kModeRecord:
       if (recordLength < 1) throw Fault(kIllegalCall);
@@ -136,7 +136,7 @@ void Channels::Write(int channel, std::string_view bytes) {
 }
 
 void Channels::WriteLine(int channel, std::initializer_list<Item> items, LineEnd end) {
-  Write(channel, WriteBytes(items, end));
+  Write(channel, FormatItems(items, end));
 }
 
 void Channels::GetRecord(int channel, long record, char* buffer) {

@@ -15,6 +15,11 @@ namespace pithy {
 // Channel modes, by their numbers.
 enum ChannelModeNumber : int { kModeInput = 1, kModeOutput = 2, kModeRecord = 4 };
 
+// How an output channel treats the file it names: emptied at once, or kept
+// as it was until the channel is closed in order, which puts the new content
+// in its place in one step.
+enum class Replacement { kInPlace, kAtClose };
+
 class Channels {
  public:
   explicit Channels(platform::FileSystem& fs) : fs_(fs) {}
@@ -23,13 +28,12 @@ class Channels {
   Channels& operator=(const Channels&) = delete;
 
   // Opens a channel. The name loses its trailing blanks. Mode 1 input, 2
-  // output, 4 record access with the given record length. An output channel
-  // opened with replace set keeps the old file until the channel is closed in
-  // order. Faults: 52 bad number, 55 already open, 64 empty name, and the
+  // output, 4 record access with the given record length; an output channel
+  // replaces its file as the replacement says. Faults: 52 bad number, 55 already open, 64 empty name, and the
   // file system's own.
   void Open(int channel, std::string_view name, int mode,
             platform::Sharing sharing = platform::Sharing::kShared, int recordLength = 0,
-            bool replace = false);
+            Replacement replacement = Replacement::kInPlace);
   // Closes in order; a channel that is not open is left alone.
   void Close(int channel);
   // The orderly end: every open channel closed in order.

@@ -55,12 +55,12 @@ TEST(ChannelsTest, OutputLinesAndReplacement) {
   channels.WriteLine(10, {"Quote number:", 12L, "chosen("}, kContinue);
   channels.WriteLine(10, {"x"});
   EXPECT_EQ(fs.console, "Quote number: 12 chosen(x\r\n");
-  channels.Open(2, "dest", kModeOutput, platform::Sharing::kShared, 0, true);
+  channels.Open(2, "dest", kModeOutput, platform::Sharing::kShared, 0, Replacement::kAtClose);
   channels.WriteLine(2, {"new"});
   EXPECT_EQ(fs.files["dest"], "old") << "the old file stays until the close";
   channels.Close(2);
   EXPECT_EQ(fs.files["dest"], "new\r\n");
-  channels.Open(2, "dest", kModeOutput, platform::Sharing::kShared, 0, true);
+  channels.Open(2, "dest", kModeOutput, platform::Sharing::kShared, 0, Replacement::kAtClose);
   channels.WriteLine(2, {"lost"});
   channels.AbandonAll();
   EXPECT_EQ(fs.files["dest"], "new\r\n");

@@ -77,11 +77,6 @@ Text LineReader::ReadLine() {
   return line;
 }
 
-std::size_t LineReader::SkipLine() {
-  if (AtEnd()) throw Fault(kInputPastEnd);
-  return TakeLine([](const char*, std::size_t) {});
-}
-
 char LineReader::ByteBefore(std::size_t k) const {
   if (begin_ >= k) return buffer_[begin_ - k];
   return tail_[2 - (k - begin_)];

@@ -26,8 +26,6 @@ class LineReader {
   // The next line; fault 62 when at the end, fault 14 when the line is longer
   // than a text can be.
   Text ReadLine();
-  // Skips the next line and gives its length; fault 62 when at the end.
-  std::size_t SkipLine();
 
   // What skipping blocks of lines found. A block is the lines up to and
   // including the next empty line.

@@ -3,6 +3,7 @@
 // it. Everything here has internal linkage, so the two builds never mix.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -69,12 +70,6 @@ inline std::uint64_t Range(unsigned from, unsigned to) {
   return below & ~under;
 }
 
-// Counts the bits of a mask that is nearly always empty.
-inline unsigned RareBits(std::uint64_t mask) {
-  unsigned n = 0;
-  for (; mask != 0; mask &= mask - 1) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -133,7 +128,7 @@ struct LineReader::BlockScan {
       for (; empty != 0; empty &= empty - 1) {
         const auto b = static_cast<unsigned>(__builtin_ctzll(empty));
         region += b - from;
-        if (const std::uint64_t bits = loneInside & Range(from, b)) lone += RareBits(bits);
+        if (const std::uint64_t bits = loneInside & Range(from, b)) lone += static_cast<unsigned>(std::popcount(bits));
         if (region + lone > limit) {
           reader.begin_ = at + b;
           result.overLimit = true;
@@ -156,7 +151,7 @@ struct LineReader::BlockScan {
       }
       if (from < n) {
         region += n - from;
-        if (const std::uint64_t bits = loneInside & Range(from, n)) lone += RareBits(bits);
+        if (const std::uint64_t bits = loneInside & Range(from, n)) lone += static_cast<unsigned>(std::popcount(bits));
       }
       skip = from > n ? from - n : 0;
       pendingCR = ((m.cr >> (n - 1)) & 1u) != 0 && !closedAtLast;

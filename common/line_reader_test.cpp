@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/memory_file_system.h"
@@ -68,17 +70,6 @@ TEST(LineReaderTest, LineEndsAcrossBufferBoundaries) {
   EXPECT_EQ(ReadAll(spanning).size(), n + 2);
 }
 
-TEST(LineReaderTest, SkipLineMeasures) {
-  platform::MemoryFileSystem fs;
-  fs.files["f"] = "abc\r\n\r\nde";
-  auto file = fs.Open("f", platform::Access::kInput);
-  LineReader reader(*file);
-  EXPECT_EQ(reader.SkipLine(), 3u);
-  EXPECT_EQ(reader.SkipLine(), 0u);
-  EXPECT_EQ(reader.SkipLine(), 2u);
-  EXPECT_TRUE(reader.AtEnd());
-}
-
 TEST(LineReaderTest, OverlongLineIsFault14) {
   platform::MemoryFileSystem fs;
   fs.files["f"] = std::string(kMaxText + 1, 'x');
@@ -98,14 +89,34 @@ TEST(LineReaderTest, OverlongLineIsFault14) {
 namespace pithy {
 namespace {
 
-// The blocks of a reader read line by line, as the reference for skipping.
-LineReader::Blocks ReferenceBlocks(LineReader& reader, std::int64_t count, std::size_t limit) {
+// The lines of some bytes by the rules alone, as the reference for skipping:
+// a line ends at CR, an LF right after it belongs to the line end, and the
+// data ends at the first byte 26.
+class ReferenceLines {
+ public:
+  explicit ReferenceLines(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
+  bool AtEnd() const { return at_ >= bytes_.size(); }
+  std::string Next() {
+    const std::size_t cr = bytes_.find('\r', at_);
+    const std::string line(bytes_.substr(at_, cr == std::string_view::npos ? std::string_view::npos : cr - at_));
+    at_ = cr == std::string_view::npos ? bytes_.size() : cr + 1;
+    if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+    return line;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+// The blocks of the reference lines, as skipping should find them.
+LineReader::Blocks ReferenceBlocks(ReferenceLines& lines, std::int64_t count, std::size_t limit) {
   LineReader::Blocks expected;
   while (expected.closed < count) {
     std::size_t length = 0;
     bool closed = false;
-    while (!reader.AtEnd()) {
-      const std::size_t line = reader.SkipLine();
+    while (!lines.AtEnd()) {
+      const std::size_t line = lines.Next().size();
       if (line == 0) {
         closed = true;
         break;
@@ -126,7 +137,7 @@ LineReader::Blocks ReferenceBlocks(LineReader& reader, std::int64_t count, std::
   return expected;
 }
 
-// Skipping blocks must agree with reading them line by line, wherever the
+// Skipping blocks must agree with taking the lines one by one, wherever the
 // buffer boundaries and the 32-byte steps fall, for the count, the limit and
 // the end of the data.
 TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
@@ -166,9 +177,8 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
         for (std::int64_t count : {1, 2, 1000000}) {
           platform::MemoryFileSystem fs;
           fs.files["f"] = bytes;
-          auto lines = fs.Open("f", platform::Access::kInput);
           auto blocks = fs.Open("f", platform::Access::kInput);
-          LineReader byLine(*lines);
+          ReferenceLines byLine(bytes);
           LineReader byBlock(*blocks);
           for (;;) {
             const LineReader::Blocks expected = ReferenceBlocks(byLine, count, limit);
@@ -183,7 +193,7 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
             ASSERT_EQ(byBlock.AtEnd(), byLine.AtEnd()) << where;
             if (got.closed < count) break;
             if (!byLine.AtEnd()) {
-              ASSERT_EQ(byBlock.ReadLine(), byLine.ReadLine()) << where;
+              ASSERT_EQ(byBlock.ReadLine(), byLine.Next()) << where;
             }
           }
         }

@@ -178,7 +178,7 @@ Text TrimBlanks(std::string_view text) {
   return TrimTrailingBlanks(text.substr(first));
 }
 
-Text WriteBytes(std::initializer_list<Item> items, LineEnd end) {
+Text FormatItems(std::initializer_list<Item> items, LineEnd end) {
   Text bytes;
   for (const Item& item : items) bytes += item.bytes();
   if (end == LineEnd::kNewLine) bytes += kCRLF;

@@ -94,8 +94,9 @@ class Item {
 enum class LineEnd { kNewLine, kContinue };
 constexpr LineEnd kContinue = LineEnd::kContinue;
 
-// The bytes of one write: the items in order, then CR LF unless continued.
-Text WriteBytes(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine);
+// The bytes a write of the items puts out: the items in order, then CR LF
+// unless continued.
+Text FormatItems(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine);
 
 constexpr char kCR = 13;
 constexpr char kLF = 10;

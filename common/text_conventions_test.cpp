@@ -17,8 +17,8 @@ TEST(NumberTextTest, SignPositionAndItems) {
       {0, " 0"}, {42, " 42"}, {-7, "-7"}, {2147483647, " 2147483647"}, {-2147483648LL, "-2147483648"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
-  EXPECT_EQ(WriteBytes({-7L}, kContinue), "-7 ");
-  EXPECT_EQ(WriteBytes({5}, kContinue), " 5 ");
+  EXPECT_EQ(FormatItems({-7L}, kContinue), "-7 ");
+  EXPECT_EQ(FormatItems({5}, kContinue), " 5 ");
 }
 
 TEST(RealTextTest, SevenDigitsFixedPoint) {
@@ -31,7 +31,7 @@ TEST(RealTextTest, SevenDigitsFixedPoint) {
       {-0.5f, "-.5"},   {33.33f, " 33.33"},
   };
   for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << c.value;
-  EXPECT_EQ(WriteBytes({2.26f}, kContinue), " 2.26 ");
+  EXPECT_EQ(FormatItems({2.26f}, kContinue), " 2.26 ");
 }
 
 TEST(HexTextTest, UpperCaseNoPrefix) {
@@ -123,10 +123,10 @@ TEST(FixedFieldTest, FirstBytesBlankPadded) {
   EXPECT_EQ(TrimBlanks("  a b  "), "a b");
 }
 
-TEST(WriteBytesTest, ItemsLineEndsAndContinueMark) {
-  EXPECT_EQ(WriteBytes({"Quote number:", 12L, "chosen("}, kContinue), "Quote number: 12 chosen(");
-  EXPECT_EQ(WriteBytes({""}), "\r\n");
-  EXPECT_EQ(WriteBytes({"a\r\nb"}), "a\r\nb\r\n");
+TEST(FormatItemsTest, ItemsLineEndsAndContinueMark) {
+  EXPECT_EQ(FormatItems({"Quote number:", 12L, "chosen("}, kContinue), "Quote number: 12 chosen(");
+  EXPECT_EQ(FormatItems({""}), "\r\n");
+  EXPECT_EQ(FormatItems({"a\r\nb"}), "a\r\nb\r\n");
 }
 
 }  // namespace

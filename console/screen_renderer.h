@@ -33,8 +33,6 @@ class ScreenRenderer {
   // What leaves the terminal as the user had it, the drawn cells aside:
   // colours reset, autowrap on, cursor shown.
   static std::string Farewell();
-  // The terminal's content is no longer known: the next Render sends all.
-  void Invalidate() { known_ = false; }
 
  private:
   void MoveTo(std::string& out, int row, int column);

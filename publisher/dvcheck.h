@@ -1,7 +1,6 @@
 // DVCHECK: asks whether the publisher runs under the DESQview multitasker.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "common/text_conventions.h"
@@ -9,8 +8,9 @@
 namespace pithy {
 
 // The version of DESQview as major + minor / 100, or -1 when it is absent.
-// DESQview answers only a real-mode DOS program; on this platform it is
-// always absent.
+// DESQview answers its installation check (INT 21h with AX 2B01h, CX 4445h
+// "DE", DX 5153h "QS") only in a real-mode DOS program; on this platform it
+// is always absent.
 float DesqviewVersion();
 
 // The version that a version word (BH major, BL minor) stands for. The
@@ -19,12 +19,5 @@ float DecodeDesqviewVersion(std::uint16_t word);
 
 // The console line for a version: "Desqview version: 2.26 has been detected....".
 Text DesqviewLine(float version);
-
-// The two real-mode routines that issue DESQview's installation check
-// (INT 21h, AX 2B01h, CX 4445h 'DE', DX 5153h 'QS') and store AX, or BX, in
-// the word whose offset is their argument. Kept as the record of how the
-// check is made on DOS; nothing on this platform can run them.
-extern const std::array<std::uint8_t, 29> kStatusRoutine;
-extern const std::array<std::uint8_t, 31> kVersionRoutine;
 
 }  // namespace pithy

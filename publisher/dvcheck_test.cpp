@@ -22,16 +22,7 @@ TEST(DvcheckTest, VersionWordsAndTheirLines) {
   for (const auto& c : cases) EXPECT_EQ(DesqviewLine(DecodeDesqviewVersion(c.word)), c.line) << c.word;
 }
 
-TEST(DvcheckTest, AbsentOnThisPlatformAndRoutinesKept) {
-  EXPECT_EQ(DesqviewVersion(), -1.0f);
-  // The version routine is the status routine with "mov ax, bx" after the
-  // interrupt.
-  std::vector<std::uint8_t> expected(kStatusRoutine.begin(), kStatusRoutine.end());
-  expected.insert(expected.begin() + 20, {0x89, 0xD8});
-  EXPECT_EQ(std::vector<std::uint8_t>(kVersionRoutine.begin(), kVersionRoutine.end()), expected);
-  EXPECT_EQ(kStatusRoutine[18], 0xCD);
-  EXPECT_EQ(kStatusRoutine[19], 0x21);
-}
+TEST(DvcheckTest, AbsentOnThisPlatform) { EXPECT_EQ(DesqviewVersion(), -1.0f); }
 
 }  // namespace
 }  // namespace pithy

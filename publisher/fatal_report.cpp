@@ -12,7 +12,7 @@ long ClampToLong32(std::int64_t value) {
   return static_cast<long>(std::clamp<std::int64_t>(value, 0, 2147483647));
 }
 
-Text Line(std::initializer_list<Item> items) { return WriteBytes(items, kContinue); }
+Text Line(std::initializer_list<Item> items) { return FormatItems(items, kContinue); }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ void SpliceTarget(RunState& state, const CreditLines& credits, const Text& sourc
                            "Destination " + destinationName + " is the source file itself");
   }
   channels.Open(kDestinationChannel, destination, kModeOutput, platform::Sharing::kShared, 0,
-                /*replace=*/true);
+                Replacement::kAtClose);
   state.location = 124;
   if (channels.AtEnd(kSourceChannel)) {
     state.location = 125;

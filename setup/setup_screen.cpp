@@ -42,17 +42,20 @@ void DrawSetupScreen(Utility& utility) {
   console.Write({"9) Save and/or exit"});
 }
 
-// The question of a choice on row 16, its entry on row 17.
-void AskAt16(Console& console, const char* question) {
-  console.MoveCursor(16, 1);
+// The question of a choice stands below the fields, its answer on the row
+// after it.
+constexpr int kQuestionRow = 16;
+
+void AskBelowTheFields(Console& console, const char* question) {
+  console.MoveCursor(kQuestionRow, 1);
   console.Write({question});
-  console.MoveCursor(17, 1);
+  console.MoveCursor(kQuestionRow + 1, 1);
 }
 
 void EditMode(Utility& utility) {
   ConfigRecord& record = utility.record;
   do {
-    AskAt16(utility.console, "Please enter R for random or S for sequential:");
+    AskBelowTheFields(utility.console, "Please enter R for random or S for sequential:");
     LineEntry(utility.console, "", true, FieldAt(record, ConfigRecord::kQuoteModeAt, 1));
     record.SetQuoteMode(UpperCase(Text(1, record.QuoteMode())));
   } while (record.QuoteMode() != 'R' && record.QuoteMode() != 'S');
@@ -60,7 +63,7 @@ void EditMode(Utility& utility) {
 
 void EditLastQuote(Utility& utility) {
   Console& console = utility.console;
-  AskAt16(console, "Please new last quote pointer(PLEASE, leave alone)");
+  AskBelowTheFields(console, "Please new last quote pointer(PLEASE, leave alone)");
   console.Write({"The only reason you need to change it is an 'input past end error'"});
   console.Write({"in PITHYDAY, or you just rebuilt the quick index file. In either case"});
   console.Write({"set this value to 0!"});
@@ -92,20 +95,20 @@ void SetupScreen(Utility& utility) {
     float choice = 0;
     LineEntry(console, "Please enter choice:", false, choice);
     if (choice == 1) {
-      AskAt16(console, "Please enter selected file and directory:");
+      AskBelowTheFields(console, "Please enter selected file and directory:");
       LineEntry(console, "", true, FieldAt(record, ConfigRecord::kQuotePathAt, kQuotePathWidth));
     } else if (choice == 2) {
       EditMode(utility);
     } else if (choice == 3) {
       EditLastQuote(utility);
     } else if (choice == 4) {
-      AskAt16(console, "Include date?");
+      AskBelowTheFields(console, "Include date?");
       LineEntry(console, "", true, FieldAt(record, ConfigRecord::kIncludeDateAt, 1));
     } else if (choice == 5) {
-      AskAt16(console, "Include calendar?");
+      AskBelowTheFields(console, "Include calendar?");
       LineEntry(console, "", true, FieldAt(record, ConfigRecord::kIncludeCalendarAt, 1));
     } else if (choice == 6) {
-      AskAt16(console, "Include date information?");
+      AskBelowTheFields(console, "Include date information?");
       LineEntry(console, "", true, FieldAt(record, ConfigRecord::kIncludeDayInfoAt, 1));
     } else if (choice == 9) {
       break;
