@@ -115,7 +115,7 @@ TEST(FatalReportE2eTest, TheKeyAnswerOnATerminal) {
   } cases[] = {{"y", true}, {"n", false}, {"\x1b[A", false}};
   for (const auto& c : cases) {
     Board board;
-    harness::TerminalHarness terminal({PITHYDAY_BIN, {"DEBUG"}, board.dir(), {}});
+    harness::TerminalHarness terminal({PITHYDAY_BIN, {"DEBUG"}, board.dir(), {}, {}});
     ASSERT_TRUE(terminal.WaitForText(12, 1, "PRESS Y for a description of the error", 5s))
         << terminal.ScreenText();
     const std::string title = "PITHYDAY: There has been an error while executing program ID:";

@@ -88,8 +88,9 @@ class PithysetTest : public ::testing::Test {
   void Put(const std::string& name, const std::string& bytes) const { scratch_.Write(name, bytes); }
   std::string Get(const std::string& name) const { return scratch_.Read(name); }
 
-  TerminalHarness& Start() {
-    terminal_ = std::make_unique<TerminalHarness>(Launch{PITHYSET_PATH, {}, dir_.string(), {}});
+  TerminalHarness& Start(std::string typedAhead = {}) {
+    terminal_ =
+        std::make_unique<TerminalHarness>(Launch{PITHYSET_PATH, {}, dir_.string(), {}, std::move(typedAhead)});
     return *terminal_;
   }
 
@@ -279,8 +280,9 @@ TEST_F(PithysetTest, TheStarsTravelRoundTheBorder) {
 }
 
 TEST_F(PithysetTest, KeysTypedBeforeTheBorderAreThrownAway) {
-  Start();
-  terminal_->Send("xy");
+  // Typed before the program runs: keys sent after the start could come in
+  // after the border has begun, and rightly end it.
+  Start("xy");
   ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
   // Still animating a while later: the early keys did not end it.
   terminal_->Settle(300ms, 300ms);
@@ -423,6 +425,7 @@ TEST_F(PithysetTest, WithoutATerminalOneLineAndStatusOne) {
       Launch{"/bin/sh",
              {"-c", "\"$0\" </dev/null >/dev/null; echo \"status=$?\"", PITHYSET_PATH},
              dir_.string(),
+             {},
              {}});
   ASSERT_EQ(terminal_->WaitExit(kWait), 0);
   EXPECT_NE(terminal_->RowText(1), Padded(""));

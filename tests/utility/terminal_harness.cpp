@@ -171,21 +171,56 @@ TerminalHarness::TerminalHarness(const Launch& launch) {
   // Answers to the program's queries (cursor position reports) go back to it.
   vterm_output_set_callback(vterm_, &TerminalHarness::ToProgram, this);
 
+  // The child waits at this gate until the typed-ahead keys are in its
+  // terminal's input.
+  int gate[2] = {-1, -1};
+  if (pipe2(gate, O_CLOEXEC) != 0) {
+    vterm_free(vterm_);
+    throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+  }
   winsize size{};
   size.ws_row = kRows;
   size.ws_col = kColumns;
   child_ = forkpty(&master_, nullptr, nullptr, &size);
   if (child_ < 0) {
+    close(gate[0]);
+    close(gate[1]);
     vterm_free(vterm_);
     throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   }
   if (child_ == 0) {
+    close(gate[1]);
+    char ignored = 0;
+    while (read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
     if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  close(gate[0]);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  TypeAhead(launch.typedAhead);
+  close(gate[1]);
+}
+
+void TerminalHarness::TypeAhead(std::string_view keys) {
+  if (keys.empty()) return;
+  Send(keys);
+  // The terminal takes typed bytes in a moment of its own: only once their
+  // echo has come back are they surely waiting in its input. Every key
+  // echoes as at least one byte.
+  std::size_t echoed = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (echoed < keys.size() && Clock::now() < deadline && !outputEnded_) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 50) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) continue;
+    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+    echoed += static_cast<std::size_t>(n);
+  }
 }
 
 TerminalHarness::~TerminalHarness() {

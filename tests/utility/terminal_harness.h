@@ -48,6 +48,10 @@ struct Launch {
   // Set in the program's environment after the terminal's own settings
   // (TERM, LANG=C.UTF-8), so a test can override them.
   std::vector<std::pair<std::string, std::string>> environment;
+  // Keys typed before the program starts: they wait in the terminal's input,
+  // echoed as a terminal in its usual mode does, for the program's first
+  // read. Keys sent after the start can reach the program at any moment.
+  std::string typedAhead;
 };
 
 class TerminalHarness {
@@ -94,6 +98,8 @@ class TerminalHarness {
   // Feeds whatever the program writes within the wait into the model; false
   // when nothing more can come.
   bool Pump(milliseconds wait);
+  // Types the launch's keys before the program runs (see Launch).
+  void TypeAhead(std::string_view keys);
   static void ToProgram(const char* bytes, std::size_t length, void* user);
 
   pid_t child_ = -1;

@@ -8,7 +8,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Launch Shell(const std::string& script) { return {"/bin/sh", {"-c", script}, {}, {}}; }
+Launch Shell(const std::string& script) { return {"/bin/sh", {"-c", script}, {}, {}, {}}; }
 
 TEST(Cp437Test, TableAgreesWithTheSystemConverterOnPrintableBytes) {
   // The converter leaves 0..31 and 127 as controls; the screen shows glyphs
@@ -94,6 +94,16 @@ TEST(TerminalHarnessTest, KeysReachTheProgram) {
   EXPECT_EQ(terminal.WaitExit(5s), 4);
 }
 
+TEST(TerminalHarnessTest, KeysTypedAheadAreInBeforeTheProgramRuns) {
+  Launch launch = Shell("printf 'started '; read line; printf 'got %s' \"$line\"");
+  launch.typedAhead = "abc\r";
+  TerminalHarness terminal(launch);
+  // The echo of the keys stands before anything the program wrote.
+  ASSERT_TRUE(terminal.WaitForText(2, 1, "started got abc", 5s)) << terminal.ScreenText();
+  EXPECT_EQ(terminal.TextAt(1, 1, 4), "abc ");
+  EXPECT_EQ(terminal.WaitExit(5s), 0);
+}
+
 TEST(TerminalHarnessTest, ExitStatuses) {
   const struct {
     Launch launch;
@@ -101,8 +111,8 @@ TEST(TerminalHarnessTest, ExitStatuses) {
   } cases[] = {
       {Shell("exit 3"), 3},
       {Shell("kill -9 $$"), 128 + 9},
-      {{"/nonexistent/program", {}, {}, {}}, 127},
-      {{"/bin/true", {}, "/nonexistent/directory", {}}, 126},
+      {{"/nonexistent/program", {}, {}, {}, {}}, 127},
+      {{"/bin/true", {}, "/nonexistent/directory", {}, {}}, 126},
   };
   for (const auto& c : cases) {
     TerminalHarness terminal(c.launch);
