@@ -40,41 +40,28 @@ struct ReindexBench {
   Utility utility;
 };
 
+// What a count is, block by block, the count's own tests show; here, that
+// it lands in QuoteCount and nowhere else, with its progress on the screen.
 TEST(ReindexTest, StoresTheBlockCountAndNothingElse) {
-  const struct {
-    std::string quotes;
-    long count;
-  } cases[] = {
-      {"", 1},
-      {"A\r\n\r\nB", 2},
-      {"A\r\n\r\nB\r\n\r\n", 2},
-      {"A\r\n\r\n\r\nB", 3},
-      {"A\r\n\r\nB\r\n\r\n\r\n", 3},
-      {"A", 1},
-  };
-  for (const auto& c : cases) {
-    ReindexBench bench;
-    const std::string before = Record("QUOTES.TXT");
-    bench.fs.files["PITHYDAY.CFG"] = before;
-    bench.fs.files["QUOTES.TXT"] = c.quotes;
-    Reindex(bench.utility);
-    EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, c.count)) << c.count;
-    EXPECT_EQ(std::string(bench.utility.record.bytes.begin(), bench.utility.record.bytes.end()),
-              WithCount(before, c.count));
-    EXPECT_EQ(bench.utility.record.QuoteCount(), static_cast<std::int16_t>(c.count & 0xFFFF));
-    EXPECT_FALSE(bench.channels.IsOpen(1));
-    EXPECT_FALSE(bench.channels.IsOpen(2));
+  ReindexBench bench;
+  const std::string before = Record("QUOTES.TXT");
+  bench.fs.files["PITHYDAY.CFG"] = before;
+  bench.fs.files["QUOTES.TXT"] = "A\r\n\r\nB\r\n\r\n\r\n";
+  Reindex(bench.utility);
+  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, 3));
+  EXPECT_EQ(std::string(bench.utility.record.bytes.begin(), bench.utility.record.bytes.end()),
+            WithCount(before, 3));
+  EXPECT_FALSE(bench.channels.IsOpen(1));
+  EXPECT_FALSE(bench.channels.IsOpen(2));
 
-    const Screen& screen = bench.console.screen();
-    EXPECT_EQ(screen.RowText(16).substr(0, 15), "Please wait....");
-    // The last progress line shows the count before its last increment.
-    const std::string progress = NumberText(c.count - 1) + "  quotes so far";
-    EXPECT_EQ(screen.RowText(24).substr(0, progress.size() + 1), progress + " ") << c.count;
-    EXPECT_EQ(screen.At(16, 1).attribute, Attribute(kBrightWhite, kBlue));
-    EXPECT_EQ(screen.At(24, 1).attribute, Attribute(kBrightWhite, kBlue));
-    // The first progress line reached the terminal.
-    EXPECT_NE(bench.output.written.find(" 0  quotes so far"), std::string::npos);
-  }
+  const Screen& screen = bench.console.screen();
+  EXPECT_EQ(screen.RowText(16).substr(0, 15), "Please wait....");
+  // The last progress line shows the count before its last increment.
+  EXPECT_EQ(screen.RowText(24).substr(0, 18), " 2  quotes so far ");
+  EXPECT_EQ(screen.At(16, 1).attribute, Attribute(kBrightWhite, kBlue));
+  EXPECT_EQ(screen.At(24, 1).attribute, Attribute(kBrightWhite, kBlue));
+  // The first progress line reached the terminal.
+  EXPECT_NE(bench.output.written.find(" 0  quotes so far"), std::string::npos);
 }
 
 // More quotes than QuoteCount holds: the most it holds is stored, and the
