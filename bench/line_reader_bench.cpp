@@ -14,8 +14,9 @@ namespace {
 std::string QuoteFile() {
   std::string bytes;
   while (bytes.size() < (64u << 20)) {
-    bytes += "A quote of the day, its first line, about as long as most are.\r\n"
-             "Its second line, a little shorter.\r\n  -- Its author\r\n\r\n";
+    bytes +=
+        "A quote of the day, its first line, about as long as most are.\r\n"
+        "Its second line, a little shorter.\r\n  -- Its author\r\n\r\n";
   }
   return bytes;
 }
@@ -44,8 +45,8 @@ void BM_MemchrLineCount(benchmark::State& state) {
   const std::string& bytes = Bytes();
   for (auto _ : state) {
     std::size_t lines = 0;
-    for (const char* p = bytes.data(); (p = static_cast<const char*>(
-                                            std::memchr(p, '\n', bytes.data() + bytes.size() - p))) != nullptr;
+    for (const char* p = bytes.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', bytes.data() + bytes.size() - p))) != nullptr;
          ++p) {
       ++lines;
     }

@@ -68,15 +68,17 @@ std::int32_t DayOfCentury(std::string_view date) {
 }
 
 Text MakeDate(std::int16_t month, std::int16_t day, std::int16_t year) {
-  return LastDigits(month, "0", 2) + "-" + LastDigits(day, "0", 2) + "-" +
-         LastDigits(year, "000", 4);
+  return LastDigits(month, "0", 2) + "-" + LastDigits(day, "0", 2) + "-" + LastDigits(year, "000", 4);
 }
 
 Text MonthName(std::string_view date) {
-  static const struct { const char* digits; const char* name; } kMonths[] = {
-      {"01", "January"}, {"02", "February"}, {"03", "March"},     {"04", "April"},
-      {"05", "May"},     {"06", "June"},     {"07", "July"},      {"08", "August"},
-      {"09", "September"}, {"10", "October"}, {"11", "November"}, {"12", "December"},
+  static const struct {
+    const char* digits;
+    const char* name;
+  } kMonths[] = {
+      {"01", "January"},   {"02", "February"}, {"03", "March"},    {"04", "April"},
+      {"05", "May"},       {"06", "June"},     {"07", "July"},     {"08", "August"},
+      {"09", "September"}, {"10", "October"},  {"11", "November"}, {"12", "December"},
   };
   // Compared as text, not as a number: "1-" or " 1" names no month.
   const std::string_view month = (date.size() == 10 ? date : "MM-DD-YYYY").substr(0, 2);

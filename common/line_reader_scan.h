@@ -70,7 +70,6 @@ inline std::uint64_t Range(unsigned from, unsigned to) {
   return below & ~under;
 }
 
-
 }  // namespace
 
 // The scan of one buffer for SkipBlocks, with what it carries from one buffer
@@ -128,7 +127,8 @@ struct LineReader::BlockScan {
       for (; empty != 0; empty &= empty - 1) {
         const auto b = static_cast<unsigned>(__builtin_ctzll(empty));
         region += b - from;
-        if (const std::uint64_t bits = loneInside & Range(from, b)) lone += static_cast<unsigned>(std::popcount(bits));
+        if (const std::uint64_t bits = loneInside & Range(from, b))
+          lone += static_cast<unsigned>(std::popcount(bits));
         if (region + lone > limit) {
           reader.begin_ = at + b;
           result.overLimit = true;
@@ -151,7 +151,8 @@ struct LineReader::BlockScan {
       }
       if (from < n) {
         region += n - from;
-        if (const std::uint64_t bits = loneInside & Range(from, n)) lone += static_cast<unsigned>(std::popcount(bits));
+        if (const std::uint64_t bits = loneInside & Range(from, n))
+          lone += static_cast<unsigned>(std::popcount(bits));
       }
       skip = from > n ? from - n : 0;
       pendingCR = ((m.cr >> (n - 1)) & 1u) != 0 && !closedAtLast;

@@ -98,7 +98,8 @@ class ReferenceLines {
   bool AtEnd() const { return at_ >= bytes_.size(); }
   std::string Next() {
     const std::size_t cr = bytes_.find('\r', at_);
-    const std::string line(bytes_.substr(at_, cr == std::string_view::npos ? std::string_view::npos : cr - at_));
+    const std::string line(
+        bytes_.substr(at_, cr == std::string_view::npos ? std::string_view::npos : cr - at_));
     at_ = cr == std::string_view::npos ? bytes_.size() : cr + 1;
     if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
     return line;

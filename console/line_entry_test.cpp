@@ -1,6 +1,7 @@
+#include "console/line_entry.h"
+
 #include <gtest/gtest.h>
 
-#include "console/line_entry.h"
 #include "tests/support/memory_terminal.h"
 
 namespace pithy {
@@ -29,10 +30,16 @@ TEST(LineEntryTest, TextTargets) {
       {"question, empty prompt", "", true, "x\r", "x", "? x"},
       {"question after a prompt", "Save setup", true, "y\r", "y", "Save setup? y"},
       {"empty line", ">>", false, "\r", "", ">>"},
-      {"Backspace takes the last key back", "", false, "ab\x7f" "c\r", "ac", "ac"},
+      {"Backspace takes the last key back", "", false,
+       "ab\x7f"
+       "c\r",
+       "ac", "ac"},
       {"Backspace on nothing leaves the prompt", "P:", false, "\x7f\x08z\r", "z", "P:z"},
       {"cursor and function keys do nothing", "", false, "a\x1b[D\x1bOPb\r", "ab", "ab"},
-      {"control keys do nothing", "", false, "a\tb\x1b\x1b" "c\r", "abc", "abc"},
+      {"control keys do nothing", "", false,
+       "a\tb\x1b\x1b"
+       "c\r",
+       "abc", "abc"},
       {"bytes above 127 kept", "", false, "\xc3\xa9t\xc3\xa9\r", "\x82t\x82", "\x82t\x82"},
   };
   for (const auto& c : cases) {
@@ -53,10 +60,7 @@ TEST(LineEntryTest, FixedFieldTargets) {
     std::string slot;
   } cases[] = {
       {"   \r", 1, " "},  // blanks into one character: a blank
-      {"\r", 1, " "},
-      {"yes\r", 1, "y"},
-      {" r \r", 3, "r  "},
-      {"abcdef\r", 3, "abc"},
+      {"\r", 1, " "},    {"yes\r", 1, "y"}, {" r \r", 3, "r  "}, {"abcdef\r", 3, "abc"},
   };
   for (const auto& c : cases) {
     Typed typed({c.typed});
@@ -75,25 +79,11 @@ TEST(LineEntryTest, NumberTargets) {
     double real;
     std::int32_t integer;
   } cases[] = {
-      {"42", true, 42, 42},
-      {" -7 ", true, -7, -7},
-      {"", true, 0, 0},
-      {"   ", true, 0, 0},
-      {"+3", true, 3, 3},
-      {"1.5", true, 1.5, 2},
-      {"2.5", true, 2.5, 2},
-      {"-2.5", true, -2.5, -2},
-      {".5", true, 0.5, 0},
-      {"5.", true, 5, 5},
-      {"-0", true, 0, 0},
-      {"abc", false, 0, 0},
-      {"12abc", false, 0, 0},
-      {"1 2", false, 0, 0},
-      {"-", false, 0, 0},
-      {".", false, 0, 0},
-      {"1.2.3", false, 0, 0},
-      {"--1", false, 0, 0},
-      {"1e3", false, 0, 0},
+      {"42", true, 42, 42},   {" -7 ", true, -7, -7}, {"", true, 0, 0},      {"   ", true, 0, 0},
+      {"+3", true, 3, 3},     {"1.5", true, 1.5, 2},  {"2.5", true, 2.5, 2}, {"-2.5", true, -2.5, -2},
+      {".5", true, 0.5, 0},   {"5.", true, 5, 5},     {"-0", true, 0, 0},    {"abc", false, 0, 0},
+      {"12abc", false, 0, 0}, {"1 2", false, 0, 0},   {"-", false, 0, 0},    {".", false, 0, 0},
+      {"1.2.3", false, 0, 0}, {"--1", false, 0, 0},   {"1e3", false, 0, 0},
   };
   for (const auto& c : cases) {
     {

@@ -18,12 +18,12 @@ TEST(ScreenModelTest, StartsBlankGreyOnBlack) {
 TEST(ScreenModelTest, WritesWrapAndScroll) {
   const struct {
     const char* what;
-    int row, column;       // where the write starts
-    int length;            // characters written ('0'..'9' repeated)
+    int row, column;  // where the write starts
+    int length;       // characters written ('0'..'9' repeated)
     LineEnd end;
     int cursorRow, cursorColumn;
     int checkRow, checkColumn;  // a cell that holds the last character
-    int scrolled;          // rows the screen moved up
+    int scrolled;               // rows the screen moved up
   } cases[] = {
       {"short, continued", 3, 5, 4, kContinue, 3, 9, 3, 8, 0},
       {"short, line end", 3, 5, 4, LineEnd::kNewLine, 4, 1, 3, 8, 0},

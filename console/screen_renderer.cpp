@@ -49,7 +49,8 @@ std::string ScreenRenderer::Render(const Screen& screen, bool showCursor) {
   bool changed = !known_;
   for (int row = 1; row <= Screen::kRows && !changed; ++row) {
     for (int column = 1; column <= Screen::kColumns && !changed; ++column) {
-      changed = screen.At(row, column) != shown_[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
+      changed = screen.At(row, column) !=
+                shown_[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
     }
   }
   if (changed) {

@@ -44,7 +44,7 @@ class ScreenRenderer {
   // Where the terminal's cursor is, 0 when not known.
   int row_ = 0;
   int column_ = 0;
-  int attribute_ = -1;  // the SGR in force, -1 when not known
+  int attribute_ = -1;    // the SGR in force, -1 when not known
   int cursorShown_ = -1;  // -1 not known, 0 hidden, 1 shown
 };
 

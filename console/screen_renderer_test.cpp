@@ -45,20 +45,61 @@ TEST(ScreenRendererTest, SendsOnlyChangedCells) {
     const char* bytes;
   } cases[] = {
       {"nothing", [](Screen&) {}, ""},
-      {"one cell", [](Screen& s) { s.MoveCursor(5, 10); s.Put("X"); },
+      {"one cell",
+       [](Screen& s) {
+         s.MoveCursor(5, 10);
+         s.Put("X");
+       },
        "\x1b[?7l\x1b[5;10HX\x1b[?7h"},
-      {"same text again", [](Screen& s) { s.MoveCursor(1, 1); s.Put("ab"); }, ""},
-      {"two cells of a row", [](Screen& s) { s.MoveCursor(5, 10); s.Put("X"); s.MoveCursor(5, 14); s.Put("Y"); },
+      {"same text again",
+       [](Screen& s) {
+         s.MoveCursor(1, 1);
+         s.Put("ab");
+       },
+       ""},
+      {"two cells of a row",
+       [](Screen& s) {
+         s.MoveCursor(5, 10);
+         s.Put("X");
+         s.MoveCursor(5, 14);
+         s.Put("Y");
+       },
        "\x1b[?7l\x1b[5;10HX\x1b[3CY\x1b[?7h"},
-      {"neighbours", [](Screen& s) { s.MoveCursor(5, 10); s.Put("XY"); s.MoveCursor(5, 12); s.Put("Z"); },
+      {"neighbours",
+       [](Screen& s) {
+         s.MoveCursor(5, 10);
+         s.Put("XY");
+         s.MoveCursor(5, 12);
+         s.Put("Z");
+       },
        "\x1b[?7l\x1b[5;10HXYZ\x1b[?7h"},
-      {"column 80 then the next row", [](Screen& s) { s.MoveCursor(3, 80); s.Put("*"); s.MoveCursor(4, 1); s.Put("*"); },
+      {"column 80 then the next row",
+       [](Screen& s) {
+         s.MoveCursor(3, 80);
+         s.Put("*");
+         s.MoveCursor(4, 1);
+         s.Put("*");
+       },
        "\x1b[?7l\x1b[3;80H*\x1b[4;1H*\x1b[?7h"},
-      {"new colour", [](Screen& s) { s.SetColours(12, 0); s.MoveCursor(2, 2); s.Put("*"); },
+      {"new colour",
+       [](Screen& s) {
+         s.SetColours(12, 0);
+         s.MoveCursor(2, 2);
+         s.Put("*");
+       },
        "\x1b[?7l\x1b[2;2H\x1b[91;40m*\x1b[?7h"},
-      {"colour alone", [](Screen& s) { s.SetColours(14, 1); s.MoveCursor(1, 1); s.Put("a"); },
+      {"colour alone",
+       [](Screen& s) {
+         s.SetColours(14, 1);
+         s.MoveCursor(1, 1);
+         s.Put("a");
+       },
        "\x1b[?7l\x1b[1;1H\x1b[93;44ma\x1b[?7h"},
-      {"code page glyphs", [](Screen& s) { s.MoveCursor(7, 1); s.Put("\x01\xdb"); },
+      {"code page glyphs",
+       [](Screen& s) {
+         s.MoveCursor(7, 1);
+         s.Put("\x01\xdb");
+       },
        "\x1b[?7l\x1b[7;1H\xe2\x98\xba\xe2\x96\x88\x1b[?7h"},
   };
   for (const auto& c : cases) {
@@ -98,12 +139,13 @@ TEST(ScreenRendererTest, GlyphTable) {
   const struct {
     unsigned char byte;
     char32_t glyph;
-  } cases[] = {{0, U' '}, {1, U'\u263A'}, {13, U'\u266A'}, {27, U'\u2190'}, {65, U'A'},
-               {127, U'\u2302'}, {128, U'\u00C7'}, {176, U'\u2591'}, {205, U'\u2550'},
-               {225, U'\u00DF'}, {254, U'\u25A0'}, {255, U'\u00A0'}};
+  } cases[] = {{0, U' '},        {1, U'\u263A'},   {13, U'\u266A'},  {27, U'\u2190'},
+               {65, U'A'},       {127, U'\u2302'}, {128, U'\u00C7'}, {176, U'\u2591'},
+               {205, U'\u2550'}, {225, U'\u00DF'}, {254, U'\u25A0'}, {255, U'\u00A0'}};
   for (const auto& c : cases) EXPECT_EQ(Cp437Glyph(c.byte), c.glyph) << int{c.byte};
   // Every byte above 127 comes back from its glyph.
-  for (int byte = 128; byte < 256; ++byte) EXPECT_EQ(Cp437Byte(Cp437Glyph(static_cast<unsigned char>(byte))), byte);
+  for (int byte = 128; byte < 256; ++byte)
+    EXPECT_EQ(Cp437Byte(Cp437Glyph(static_cast<unsigned char>(byte))), byte);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ void PosixTerminalOutput::Drain() {
 // --- Keyboard -------------------------------------------------------------------
 
 PosixKeyboardInput::PosixKeyboardInput(int fd) : fd_(fd) {
-  termios saved {};
+  termios saved{};
   if (tcgetattr(fd, &saved) != 0) throw pithy::Fault(pithy::kDeviceUnavailable, "keyboard");
   InstallRestorers();
   RawSlot* free = nullptr;

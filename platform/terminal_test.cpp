@@ -30,7 +30,8 @@ struct Pty {
     std::string out;
     char buffer[256];
     fcntl(master, F_SETFL, O_NONBLOCK);
-    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(n));
     return out;
   }
   int master = -1;
@@ -115,10 +116,16 @@ TEST(TerminalTest, RestoredOnEveryExitPath) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     if (c.signal != 0) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name << ": ends by its signal";
-      EXPECT_EQ(pty.Drained(), "\x1b[1\x18" "BYE") << c.name;
+      EXPECT_EQ(pty.Drained(),
+                "\x1b[1\x18"
+                "BYE")
+          << c.name;
     } else {
       EXPECT_TRUE(WIFEXITED(status)) << c.name;
-      EXPECT_EQ(pty.Drained(), "\x1b[1" "BYE") << c.name;
+      EXPECT_EQ(pty.Drained(),
+                "\x1b[1"
+                "BYE")
+          << c.name;
     }
     EXPECT_TRUE(SameMode(ModeOf(pty.slave), pty.original)) << c.name;
   }

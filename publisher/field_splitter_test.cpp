@@ -1,9 +1,9 @@
 #include "publisher/field_splitter.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace pithy {
 namespace {
@@ -15,11 +15,25 @@ std::vector<Text> SlotsOf(const TextArray& fields) {
 }
 
 TEST(NextFieldTest, TakesOneFieldOffTheFront) {
-  const struct { const char* text; const char* delimiters; const char* field, *rest; } cases[] = {
-      {"  ,x,,y", ", ", "x", "y"},  {"a,b,c", ",", "a", "b,c"}, {",,a,,b,", ",", "a", "b,"},
-      {"abc", ",", "abc", ""},      {"abc,,,", ",", "abc", ""}, {",,,", ",", "", ""},
-      {"", ",", "", ""},            {" a b ", "", " a b ", ""}, {"a;b,c", ";,", "a", "b,c"},
-      {"aXbxc", "x", "aXb", "c"},   {"\xFE" "a\xFE" "b", "\xFE", "a", "b"},
+  const struct {
+    const char* text;
+    const char* delimiters;
+    const char *field, *rest;
+  } cases[] = {
+      {"  ,x,,y", ", ", "x", "y"},
+      {"a,b,c", ",", "a", "b,c"},
+      {",,a,,b,", ",", "a", "b,"},
+      {"abc", ",", "abc", ""},
+      {"abc,,,", ",", "abc", ""},
+      {",,,", ",", "", ""},
+      {"", ",", "", ""},
+      {" a b ", "", " a b ", ""},
+      {"a;b,c", ";,", "a", "b,c"},
+      {"aXbxc", "x", "aXb", "c"},
+      {"\xFE"
+       "a\xFE"
+       "b",
+       "\xFE", "a", "b"},
       {"a\tb ,c", ",", "a\tb ", "c"},
   };
   for (const auto& c : cases) {
@@ -58,8 +72,14 @@ TEST(SplitFieldsTest, FillsTheFiveSlotsLineAfterLine) {
 }
 
 TEST(SplitFieldsTest, AnyBounds) {
-  const struct { long lower, upper; std::vector<Text> slots; } cases[] = {
-      {-2, 0, {"a", "b", "c"}}, {0, 5, {"a", "b", "c", "d", "", ""}}, {7, 7, {"a"}}, {3, 2, {}},
+  const struct {
+    long lower, upper;
+    std::vector<Text> slots;
+  } cases[] = {
+      {-2, 0, {"a", "b", "c"}},
+      {0, 5, {"a", "b", "c", "d", "", ""}},
+      {7, 7, {"a"}},
+      {3, 2, {}},
   };
   for (const auto& c : cases) {
     TextArray fields(c.lower, c.upper);

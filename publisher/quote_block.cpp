@@ -42,19 +42,18 @@ Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, ch
   if (SwitchOn(includeDate)) {
     location = 82;
     const Text day = MidText(date, 4, 2);  // keeps its leading zero: "05"
-    AppendText(block, kCRLF + "Quote created on: " + WeekdayName(date) + ", " + MonthName(date) +
-                          " " + day + ", " + RightText(date, 4) + kCRLF);
+    AppendText(block, kCRLF + "Quote created on: " + WeekdayName(date) + ", " + MonthName(date) + " " + day +
+                          ", " + RightText(date, 4) + kCRLF);
   }
 
   location = 84;
   if (SwitchOn(includeDayInfo)) {
     location = 85;
     const long dayOfYear = DayOfYear(date);
-    AppendText(block, "Information on: " + date + " It is the" + NumberText(dayOfYear) +
-                          " day in the year" + kCRLF);
-    location = 86;
     AppendText(block,
-               "It is the" + NumberText(DayOfCentury(date)) + " day of the century. ");
+               "Information on: " + date + " It is the" + NumberText(dayOfYear) + " day in the year" + kCRLF);
+    location = 86;
+    AppendText(block, "It is the" + NumberText(DayOfCentury(date)) + " day of the century. ");
     location = 87;
     if (dayOfYear > kChristmasDay) {
       location = 88;

@@ -1,9 +1,9 @@
 #include "publisher/quote_block.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
 
@@ -129,13 +129,10 @@ TEST(CreditLinesTest, ThreeStyles) {
     const char* site;
     Text style0, style1, style2;
   } cases[] = {
-      {"Joe's Board",
-       "* PITHYDAY 4.03 * Joe's Board *\r\n" + kNotice0,
+      {"Joe's Board", "* PITHYDAY 4.03 * Joe's Board *\r\n" + kNotice0,
        "\xFE PITHYDAY 4.03 \xFE Joe's Board \xFE\r\n" + kNotice1,
        "\x1b[31;44;1m\xFE PITHYDAY 4.03 \xFE Joe's Board \xFE\r\n" + kNotice1 + "\x1b[0m"},
-      {"",
-       "* PITHYDAY 4.03 *  *\r\n" + kNotice0,
-       "\xFE PITHYDAY 4.03 \xFE  \xFE\r\n" + kNotice1,
+      {"", "* PITHYDAY 4.03 *  *\r\n" + kNotice0, "\xFE PITHYDAY 4.03 \xFE  \xFE\r\n" + kNotice1,
        "\x1b[31;44;1m\xFE PITHYDAY 4.03 \xFE  \xFE\r\n" + kNotice1 + "\x1b[0m"},
   };
   for (const auto& c : cases) {
@@ -156,12 +153,17 @@ TEST(CreditLinesTest, LongestSiteTextFillsSeventySixColumns) {
 }
 
 TEST(SiteTextTest, CutAndControlBytesBlanked) {
-  const struct { Text raw, site; } cases[] = {
+  const struct {
+    Text raw, site;
+  } cases[] = {
       {"", ""},
       {"Joe's Board, Springfield", "Joe's Board, Springfield"},
       {Text(60, 'x'), Text(56, 'x')},
       {"\x1b[2J\x1b[31mRED", " [2J [31mRED"},
-      {Text("a\tb\r\nc\x7f" "d\0e", 10), "a b  c d e"},
+      {Text("a\tb\r\nc\x7f"
+            "d\0e",
+            10),
+       "a b  c d e"},
       {"\xFE\x80\xFF", "\xFE\x80\xFF"},
       {Text(55, 'x') + "\x1b" + "yy", Text(55, 'x') + " "},
   };

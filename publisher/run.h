@@ -9,8 +9,7 @@ namespace pithy {
 
 // Runs the publisher for the command text and gives its exit status. A fault
 // ends the run in the fatal error report, on standard error.
-int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs,
-                 platform::Clock& clock);
+int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock);
 
 // The lines of the usage request.
 inline constexpr const char* kUsageLines[] = {

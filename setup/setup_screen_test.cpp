@@ -59,7 +59,8 @@ TEST(SetupScreenTest, NoFileGetsTheDefaultRecordBeforeTheScreen) {
   for (const auto& r : rows) EXPECT_EQ(session.Row(r.row), r.text) << "row " << r.row;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(session.console.screen().At(row, column).attribute, Attribute(kYellow, kBlue)) << row << "," << column;
+      ASSERT_EQ(session.console.screen().At(row, column).attribute, Attribute(kYellow, kBlue))
+          << row << "," << column;
     }
   }
   EXPECT_EQ(session.console.screen().CursorColumn(), 21) << "the entry follows the colon";
@@ -72,7 +73,8 @@ TEST(SetupScreenTest, ChoicesAskWhereTheyShould) {
     std::string keys;
     std::vector<std::pair<int, std::string>> rows;
   } cases[] = {
-      {"1\rD:\\Q", {{15, "Please enter choice:1"}, {16, "Please enter selected file and directory:"}, {17, "? D:\\Q"}}},
+      {"1\rD:\\Q",
+       {{15, "Please enter choice:1"}, {16, "Please enter selected file and directory:"}, {17, "? D:\\Q"}}},
       {"2\rq", {{16, "Please enter R for random or S for sequential:"}, {17, "? q"}}},
       {"3\r-4",
        {{16, "Please new last quote pointer(PLEASE, leave alone)"},
@@ -137,11 +139,7 @@ TEST(SetupScreenTest, ModeAsksUntilROrS) {
     std::string entries;  // after choice 2
     char mode;
   } cases[] = {
-      {"r\r", 'R'},
-      {"random\r", 'R'},
-      {"seq\r", 'S'},
-      {"x\r\rs\r", 'S'},
-      {"  \r1\rR\r", 'R'},
+      {"r\r", 'R'}, {"random\r", 'R'}, {"seq\r", 'S'}, {"x\r\rs\r", 'S'}, {"  \r1\rR\r", 'R'},
   };
   for (const auto& c : cases) {
     // Were the loop to stop early, a leftover entry would be taken as the

@@ -104,7 +104,8 @@ TEST(TitleScreenTest, TitleTextsUnderTheBorder) {
 // A file system in which every open fails as a file held deny-write does.
 class LockedFileSystem : public platform::FileSystem {
  public:
-  std::unique_ptr<platform::File> Open(const std::string& name, platform::Access, platform::Sharing) override {
+  std::unique_ptr<platform::File> Open(const std::string& name, platform::Access,
+                                       platform::Sharing) override {
     throw Fault(kPermissionDenied, name);
   }
 };
@@ -158,8 +159,8 @@ TEST(MainMenuTest, OnlyTheExactAnswersChoose) {
     std::string answer;
     bool setup;  // the setup screen ran (it creates PITHYDAY.CFG)
   } cases[] = {
-      {"2", true}, {" 2 ", true}, {"02", false}, {"2.0", false}, {"+2", false},
-      {"2x", false}, {"", false}, {"6", false}, {"1", false},
+      {"2", true},   {" 2 ", true}, {"02", false}, {"2.0", false}, {"+2", false},
+      {"2x", false}, {"", false},   {"6", false},  {"1", false},
   };
   for (const auto& c : cases) {
     platform::MemoryFileSystem fs;

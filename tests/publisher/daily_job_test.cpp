@@ -20,7 +20,8 @@ std::string QuoteLines(long number, const char* mode, const std::string& quote) 
 // The second line of the credit in each style.
 std::string Notice(int style) {
   const std::string frame = style == 0 ? "*" : "\xFE";
-  return frame + " A new quote every day from your sysop's collection " + frame + (style == 2 ? "\x1B[0m" : "");
+  return frame + " A new quote every day from your sysop's collection " + frame +
+         (style == 2 ? "\x1B[0m" : "");
 }
 
 class DailyJobTest : public ::testing::Test {
@@ -192,9 +193,8 @@ TEST_F(DailyJobTest, SequentialAdvanceWrapsThroughARestart) {
   board_.WriteConfig(BoardConfig('S', 3));
   out = board_.Run({});
   EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(out.console,
-            kBannerLine + "Quote number: 4 chosen(Sequential)... Searching for quote...\r\n" +
-                kBannerLine + QuoteLines(1, "Sequential", "Be kind.") + "A.TXT >>> B.TXT\r\n");
+  EXPECT_EQ(out.console, kBannerLine + "Quote number: 4 chosen(Sequential)... Searching for quote...\r\n" +
+                             kBannerLine + QuoteLines(1, "Sequential", "Be kind.") + "A.TXT >>> B.TXT\r\n");
   EXPECT_EQ(board_.ReadConfig().LastQuote(), 1);
 
   // Without the empty line after the last quote, that quote is never

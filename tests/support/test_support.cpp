@@ -10,13 +10,13 @@
 namespace pithy::test {
 
 std::string DefaultRecordBytes() {
-  std::string bytes("\xAD\xDE\x00\xF0", 4);                      // Signature
-  bytes += "C:\\RBBS\\PITHYDAY.QUO" + std::string(20, ' ');     // QuotePath
-  bytes += std::string(2, '\0');                                 // QuoteCount
-  bytes += "S";                                                  // QuoteMode
-  bytes += std::string(37 + 4 + 64, '\0');                       // reserved
-  bytes += std::string(4, '\0');                                 // LastQuote
-  bytes += "YYY";                                                // the three switches
+  std::string bytes("\xAD\xDE\x00\xF0", 4);                  // Signature
+  bytes += "C:\\RBBS\\PITHYDAY.QUO" + std::string(20, ' ');  // QuotePath
+  bytes += std::string(2, '\0');                             // QuoteCount
+  bytes += "S";                                              // QuoteMode
+  bytes += std::string(37 + 4 + 64, '\0');                   // reserved
+  bytes += std::string(4, '\0');                             // LastQuote
+  bytes += "YYY";                                            // the three switches
   return bytes;
 }
 

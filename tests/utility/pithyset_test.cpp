@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/utility/terminal_harness.h"
 #include "tests/support/test_support.h"
+#include "tests/utility/terminal_harness.h"
 
 #ifndef PITHYSET_PATH
 #error "PITHYSET_PATH must name the built pithyset"
@@ -89,8 +89,8 @@ class PithysetTest : public ::testing::Test {
   std::string Get(const std::string& name) const { return scratch_.Read(name); }
 
   TerminalHarness& Start(std::string typedAhead = {}) {
-    terminal_ =
-        std::make_unique<TerminalHarness>(Launch{PITHYSET_PATH, {}, dir_.string(), {}, std::move(typedAhead)});
+    terminal_ = std::make_unique<TerminalHarness>(
+        Launch{PITHYSET_PATH, {}, dir_.string(), {}, std::move(typedAhead)});
     return *terminal_;
   }
 
