@@ -26,7 +26,7 @@ fail() {
 # The files, under two prefixes in one DESTDIR: nothing may land outside them.
 expected=$scratch/expected
 for prefix in /usr/local /opt/pithyday; do
-  DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
+  DESTDIR=$root "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; fail "cmake --install --prefix $prefix"; }
   grep -v '^#' "$here/installed_files.txt" | sed "s|^\([0-7]*\) |\1 $prefix/|"
 done | sort -k2 >"$expected"
@@ -71,12 +71,12 @@ grep -q '^1 ' "$scratch/pithyset.both" || fail "pithyset without a terminal: $(c
 # Manual pages: groff with all warnings, and man as lintian runs it.
 for page in "$prefix"/share/man/man*/*; do
   name=${page#"$prefix"/}
-  groff -ww -t -man -Tutf8 -P-cbou "$page" >"$scratch/page.txt" 2>"$scratch/page.err" ||
+  LC_ALL=C.UTF-8 groff -ww -t -man -Tutf8 -P-cbou "$page" >"$scratch/page.txt" 2>"$scratch/page.err" ||
     fail "$name: groff failed"
   [ ! -s "$scratch/page.err" ] || fail "$name: groff: $(cat "$scratch/page.err")"
   grep -q '^NAME$' "$scratch/page.txt" || fail "$name: no NAME section rendered"
   if command -v man >/dev/null; then
-    MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null 2>"$scratch/page.err" ||
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" >/dev/null 2>"$scratch/page.err" ||
       fail "$name: man failed"
     [ ! -s "$scratch/page.err" ] || fail "$name: man: $(cat "$scratch/page.err")"
   fi
