@@ -49,6 +49,15 @@ long CountQuoteBlocks(LineReader& reader, Progress&& progress) {
   return quote_count_detail::CountBlocks(reader, progress);
 }
 
+// What reindexing stores in QuoteCount for a count: a count past what the
+// field holds is stored as the most it holds, not cut to its low 16 bits. A
+// wrapped count would name quotes that do not exist, or none at all; random
+// mode then draws from the first 32767.
+inline std::int16_t StoredQuoteCount(long count) {
+  constexpr long kMaxQuoteCount = 32767;
+  return static_cast<std::int16_t>(count > kMaxQuoteCount ? kMaxQuoteCount : count);
+}
+
 // The same over an input channel (fault 54 on any other).
 template <typename Progress>
 long CountQuoteBlocks(Channels& channels, int channel, Progress&& progress) {

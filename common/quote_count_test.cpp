@@ -84,5 +84,15 @@ TEST(QuoteCountTest, OverAChannel) {
   }
 }
 
+// The field holds up to 32767; beyond that the largest value, never a
+// wrapped one.
+TEST(QuoteCountTest, StoredCountStopsAtTheLargestValueOfTheField) {
+  const struct {
+    long count;
+    std::int16_t stored;
+  } cases[] = {{1, 1}, {32766, 32766}, {32767, 32767}, {32768, 32767}, {65537, 32767}, {70000, 32767}};
+  for (const auto& c : cases) EXPECT_EQ(StoredQuoteCount(c.count), c.stored) << c.count;
+}
+
 }  // namespace
 }  // namespace pithy

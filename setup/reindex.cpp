@@ -23,9 +23,6 @@ void WriteProgress(Console& console, long counter) {
   console.Write({counter, " quotes so far"}, kContinue);
 }
 
-// The most QuoteCount can hold.
-constexpr long kMaxQuoteCount = 32767;
-
 // True when PITHYDAY.CFG holds at least one whole record. Looked at without
 // creating the file: a missing file has no quote file path to count.
 bool ConfigHoldsRecord(Channels& channels) {
@@ -82,15 +79,12 @@ void Reindex(Utility& utility) {
   // shows the count before its final increment.
   WriteProgress(console, count - 1);
 
-  // A count past what QuoteCount holds is stored as the most it holds, not
-  // cut to its low 16 bits: a wrapped count would name quotes that do not
-  // exist, or none at all. Random mode then draws from the first 32767.
-  const long stored = count > kMaxQuoteCount ? kMaxQuoteCount : count;
-  utility.record.SetQuoteCount(static_cast<std::int16_t>(stored));
+  const std::int16_t stored = StoredQuoteCount(count);
+  utility.record.SetQuoteCount(stored);
   WriteConfig(channels, kConfigChannel, utility.record);
   channels.Close(kQuoteChannel);
   channels.Close(kConfigChannel);
-  if (count > kMaxQuoteCount) {
+  if (count > stored) {
     Notice(console, {"The quote file holds more than 32767 quotes: random mode will choose",
                      "among the first 32767 of them."});
   }
