@@ -1,0 +1,152 @@
+#include "quote/check.h"
+
+#include <gtest/gtest.h>
+
+namespace pithy {
+namespace {
+
+struct Checked {
+  bool sound;
+  std::string report;
+};
+
+Checked Check(const std::string& bytes) {
+  platform::MemoryFileSystem fs;
+  fs.files["Q.TXT"] = bytes;
+  auto file = fs.Open("Q.TXT", platform::Access::kInput);
+  Checked checked{};
+  checked.sound = CheckQuoteFile(*file, "Q.TXT", checked.report);
+  return checked;
+}
+
+TEST(CheckTest, SoundFiles) {
+  const struct {
+    std::string bytes;
+    const char* report;
+  } cases[] = {
+      {"A\r\n\r\n", "Q.TXT: 1 complete quote\n"},
+      {"A\r\nB\r\n\r\nC\r\n\r\n", "Q.TXT: 2 complete quotes\n"},
+      {"  A\r\n \r\n\r\n", "Q.TXT: 1 complete quote\n"},
+      {"A\r\r\n", "Q.TXT: 1 complete quote\n"},        // a lone CR ends a line too
+      {"A\r\n\r\n\x1A", "Q.TXT: 1 complete quote\n"},  // a ^Z with nothing after it
+  };
+  for (const auto& c : cases) {
+    const Checked checked = Check(c.bytes);
+    EXPECT_TRUE(checked.sound) << c.bytes;
+    EXPECT_EQ(checked.report, c.report) << c.bytes;
+  }
+}
+
+TEST(CheckTest, BrokenFiles) {
+  const std::string longQuote = [] {
+    std::string q;
+    for (int i = 0; i < 400; ++i) q += std::string(80, 'x') + "\r\n";
+    return q;
+  }();
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string report;
+  } cases[] = {
+      {"empty file", "",
+       "Q.TXT: no complete quote: every quote must end with an empty line\n"
+       "Q.TXT: 0 complete quotes\n"},
+      {"last quote without an empty line", "A\r\n\r\nB\r\nC",
+       "Q.TXT:3: the last quote (quote 2) has no empty line after it: it is never published\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"only an unfinished quote", "A\r\n",
+       "Q.TXT:1: the last quote (quote 1) has no empty line after it: it is never published\n"
+       "Q.TXT: no complete quote: every quote must end with an empty line\n"
+       "Q.TXT: 0 complete quotes\n"},
+      {"an empty line after an empty line", "A\r\n\r\n\r\nB\r\n\r\n",
+       "Q.TXT:3: empty line after an empty line: quote 2 is empty, and choosing it ends in the fault report\n"
+       "Q.TXT: 2 complete quotes\n"},
+      {"a run of them", "A\r\n\r\n\r\n\r\n\r\nB\r\n\r\n",
+       "Q.TXT:5: 3 empty lines after an empty line: quotes 2 to 4 are empty, and choosing one ends in the "
+       "fault report\n"
+       "Q.TXT: 2 complete quotes\n"},
+      {"empty lines at the start", "\r\n\r\nA\r\n\r\n",
+       "Q.TXT:2: 2 empty lines at the start: quotes 1 to 2 are empty, and choosing one ends in the fault "
+       "report\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"empty lines at the end", "A\r\n\r\n\r\n",
+       "Q.TXT:3: empty line after an empty line: quote 2 is empty, and choosing it ends in the fault report\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"a quote over the text limit", "A\r\n\r\n" + longQuote + "\r\nB\r\n\r\n",
+       "Q.TXT:3: quote 2 holds 32800 bytes, more than 32767: publishing it or any quote after it ends in the "
+       "fault report\n"
+       "Q.TXT: 3 complete quotes\n"},
+      {"LF without CR", "A\r\nB\nC\r\n\r\nD\r\n\r\n",
+       "Q.TXT:2: LF without CR: the publisher reads lines 2 to 3 as one line\n"
+       "Q.TXT: 2 complete quotes\n"},
+      {"an LF where an empty line was meant", "A\r\n\nB\r\n\r\n",
+       "Q.TXT:2: LF without CR: the publisher reads lines 2 to 3 as one line\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"an LF file", "A\n\nB\n\n",
+       "Q.TXT:1: LF without CR: the publisher reads lines 1 to 5 as one line\n"
+       "Q.TXT:1: the last quote (quote 1) has no empty line after it: it is never published\n"
+       "Q.TXT: no CR in the file: the publisher does not end a line at an LF alone; pithyquote import --from "
+       "quotes writes the quotes with CR LF\n"
+       "Q.TXT: no complete quote: every quote must end with an empty line\n"
+       "Q.TXT: 0 complete quotes\n"},
+      {"bytes after ^Z",
+       "A\r\n\r\n\x1A"
+       "B\r\n\r\n",
+       "Q.TXT: 5 bytes after the ^Z at byte 6 are never read\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"one byte after ^Z", "A\r\n\r\n\x1A\x1A",
+       "Q.TXT: 1 byte after the ^Z at byte 6 is never read\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"^Z inside a quote", "A\r\n\r\nB\x1A\r\n\r\n",
+       "Q.TXT:3: the last quote (quote 2) has no empty line after it: it is never published\n"
+       "Q.TXT: 4 bytes after the ^Z at byte 7 are never read\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"a line over the text limit", "A\r\n\r\nB\r\n" + std::string(40000, 'x') + "\r\n\r\nC\r\n\r\n",
+       "Q.TXT:4: a line longer than 32767 bytes in quote 2: publishing it or any quote after it ends in the "
+       "fault report; the rest of the file is not checked\n"
+       "Q.TXT: 1 complete quote before line 4\n"},
+      {"an LF file over the text limit", std::string(20000, 'x') + "\n\n" + std::string(20000, 'y') + "\n\n",
+       "Q.TXT:1: a line longer than 32767 bytes in quote 1: publishing it or any quote after it ends in the "
+       "fault report; the rest of the file is not checked\n"
+       "Q.TXT: no CR in the file: the publisher does not end a line at an LF alone; pithyquote import --from "
+       "quotes writes the quotes with CR LF\n"
+       "Q.TXT: no complete quote: every quote must end with an empty line\n"
+       "Q.TXT: 0 complete quotes before line 1\n"},
+  };
+  for (const auto& c : cases) {
+    const Checked checked = Check(c.bytes);
+    EXPECT_FALSE(checked.sound) << c.name;
+    EXPECT_EQ(checked.report, c.report) << c.name;
+  }
+}
+
+TEST(CheckTest, CountedAndStoredCounts) {
+  const struct {
+    std::string bytes;
+    long counted;
+    long stored;
+  } cases[] = {
+      {"", 1, 1},
+      {"A\r\n\r\nB", 2, 2},
+      {"A\r\n\r\nB\r\n\r\n", 2, 2},
+      {"A\r\n\r\n\r\nB", 3, 3},
+      {"A\n\nB\n\n", 1, 1},
+      {[] {
+         std::string many;
+         for (int i = 0; i < 40000; ++i) many += "Q\r\n\r\n";
+         return many;
+       }(),
+       40000, 32767},
+  };
+  for (const auto& c : cases) {
+    platform::MemoryFileSystem fs;
+    fs.files["Q"] = c.bytes;
+    auto file = fs.Open("Q", platform::Access::kInput);
+    const QuoteCountResult count = CountQuoteFile(*file);
+    EXPECT_EQ(count.counted, c.counted) << c.bytes;
+    EXPECT_EQ(count.stored, c.stored) << c.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace pithy

@@ -1,0 +1,109 @@
+#include "quote/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace pithy {
+namespace {
+
+struct Ran {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Ran RunTool(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {}) {
+  platform::MemoryFileSystem fs;
+  fs.files = files;
+  auto out = fs.Open("CON", platform::Access::kOutput);
+  std::ostringstream err;
+  const int status = RunQuoteTool(args, fs, *out, err);
+  return {status, fs.console, err.str()};
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+  for (const char* word : {"--help", "-h"}) {
+    const Ran ran = RunTool({word});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out.rfind("Usage: pithyquote import [OPTION]... FILE... > QUOTES.TXT\n", 0), 0u);
+    EXPECT_EQ(ran.err, "");
+  }
+  const Ran version = RunTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pithyquote " PITHY_VERSION "\n");
+}
+
+TEST(CommandLineTest, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    const char* what;
+  } cases[] = {
+      {{}, "no command given"},
+      {{"export", "X"}, "unknown command 'export'"},
+      {{"import"}, "import needs at least one FILE"},
+      {{"import", "--from", "strfile", "X"}, "--from takes fortune, lines or quotes, not 'strfile'"},
+      {{"import", "--max-lines", "0", "X"}, "option --max-lines needs a number from 1 to 1000000, not '0'"},
+      {{"import", "--wrap=7x", "X"}, "option --wrap needs a number from 1 to 1000000, not '7x'"},
+      {{"import", "--max-width"}, "option --max-width needs a value"},
+      {{"import", "--quiet", "X"}, "unknown option '--quiet'"},
+      {{"check"}, "check needs a FILE"},
+      {{"count", "A", "B"}, "count needs exactly one FILE"},
+  };
+  for (const auto& c : cases) {
+    const Ran ran = RunTool(c.args, {{"X", "A\n"}, {"A", ""}, {"B", ""}});
+    EXPECT_EQ(ran.status, 2) << c.what;
+    EXPECT_EQ(ran.out, "") << c.what;
+    EXPECT_EQ(ran.err, std::string("pithyquote: ") + c.what + "\nTry 'pithyquote --help'.\n");
+  }
+}
+
+// A file that cannot be read stops the run before anything is written.
+TEST(CommandLineTest, AFileThatCannotBeReadIsNamed) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"import", "GOOD", "MISSING"}, {"check", "MISSING"}, {"count", "MISSING"}}) {
+    const Ran ran = RunTool(args, {{"GOOD", "A\n%\n"}});
+    EXPECT_EQ(ran.status, 2) << args[0];
+    EXPECT_EQ(ran.out, "") << args[0];
+    EXPECT_EQ(ran.err, "pithyquote: cannot read: MISSING: File not found\n") << args[0];
+  }
+}
+
+TEST(CommandLineTest, ImportOptionsReachTheImport) {
+  const Ran ran = RunTool({"import", "--from=lines", "--wrap", "4", "--max-lines=2", "--", "-C"},
+                          {{"-C", "one two\n%\nthree four five\n"}});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "one\r\ntwo\r\n\r\n%\r\n\r\n");
+  EXPECT_EQ(ran.err,
+            "pithyquote: 3 quotes in, 2 out\n"
+            "pithyquote: left out: 1 with more than 2 lines\n");
+}
+
+TEST(CommandLineTest, CheckAndCount) {
+  const std::map<std::string, std::string> files = {{"GOOD", "A\r\n\r\n"}, {"BAD", "A\r\n\r\nB"}};
+  const Ran good = RunTool({"check", "GOOD"}, files);
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.out, "GOOD: 1 complete quote\n");
+  const Ran both = RunTool({"check", "BAD", "GOOD"}, files);
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.out,
+            "BAD:3: the last quote (quote 2) has no empty line after it: it is never published\n"
+            "BAD: 1 complete quote\n"
+            "GOOD: 1 complete quote\n");
+  const Ran count = RunTool({"count", "BAD"}, files);
+  EXPECT_EQ(count.status, 0);
+  EXPECT_EQ(count.out, "2\n");
+  EXPECT_EQ(count.err, "");
+
+  std::string many;
+  for (int i = 0; i < 32768; ++i) many += "Q\r\n\r\n";
+  const Ran past = RunTool({"count", "MANY"}, {{"MANY", many}});
+  EXPECT_EQ(past.status, 0);
+  EXPECT_EQ(past.out, "32767\n");
+  EXPECT_EQ(past.err,
+            "pithyquote: warning: MANY holds 32768 quotes; reindexing stores 32767, and random mode chooses "
+            "among the first 32767\n");
+}
+
+}  // namespace
+}  // namespace pithy

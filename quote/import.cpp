@@ -1,0 +1,135 @@
+#include "quote/import.h"
+
+#include "common/text_conventions.h"
+#include "quote/reflow.h"
+
+namespace pithy {
+
+namespace {
+
+// Output is handed to the file in blocks of about this size.
+constexpr std::size_t kOutputBlock = std::size_t{1} << 16;
+
+bool Blank(std::string_view line) { return line.empty(); }
+
+}  // namespace
+
+Importer::Importer(const ImportOptions& options, platform::File& output)
+    : options_(options), output_(output), cleaner_(conversion_) {}
+
+void Importer::Read(platform::File& collection) {
+  CollectionReader reader(collection, options_.format);
+  bool oversized = false;
+  while (reader.Next(entry_, oversized)) Take(entry_, oversized);
+}
+
+void Importer::Take(const QuoteLines& entry, bool oversized) {
+  // One decision for the whole entry: a quote is written in one encoding.
+  const bool utf8 = IsUtf8(entry.bytes());
+  cleaned_.Clear();
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    cleaner_.Clean(entry[i], utf8, cleaned_.text());
+    cleaned_.EndLine();
+  }
+  // Empty lines around a quote are layout of the collection, not of the
+  // quote; inside it, a line of one blank keeps the quote in one piece.
+  std::size_t first = 0;
+  std::size_t last = cleaned_.size();
+  while (first < last && Blank(cleaned_[first])) ++first;
+  while (last > first && Blank(cleaned_[last - 1])) --last;
+  if (first == last) return;
+  ++counts_.in;
+  if (oversized) {
+    ++counts_.tooLong;
+    return;
+  }
+  quote_.Clear();
+  for (std::size_t i = first; i < last; ++i) quote_.Add(Blank(cleaned_[i]) ? " " : cleaned_[i]);
+  const QuoteLines* result = &quote_;
+  if (options_.wrap > 0) {
+    Reflow(quote_, options_.wrap, reflowed_);
+    result = &reflowed_;
+  }
+
+  if (options_.maxLines > 0 && result->size() > options_.maxLines) {
+    ++counts_.tooManyLines;
+    return;
+  }
+  if (options_.maxWidth > 0) {
+    for (std::size_t i = 0; i < result->size(); ++i) {
+      if ((*result)[i].size() > options_.maxWidth) {
+        ++counts_.tooWide;
+        return;
+      }
+    }
+  }
+  // The quote as the publisher holds it, CR LF after each line; the line
+  // ends take part in the comparison, so "a", "b" is not the quote "ab".
+  joined_.clear();
+  for (std::size_t i = 0; i < result->size(); ++i) {
+    joined_.append((*result)[i]);
+    joined_.append(kCRLF);
+  }
+  if (joined_.size() > kMaxText) {
+    ++counts_.tooLong;
+    return;
+  }
+  if (!written_.Insert(Fingerprint(joined_))) {
+    ++counts_.duplicates;
+    return;
+  }
+  ++counts_.out;
+  pending_.append(joined_);
+  pending_.append(kCRLF);
+  if (pending_.size() >= kOutputBlock) Flush();
+}
+
+void Importer::Flush() {
+  if (pending_.empty()) return;
+  output_.Write(pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+ImportCounts Importer::counts() const {
+  ImportCounts counts = counts_;
+  counts.transliterated = cleaner_.transliterated();
+  counts.replaced = cleaner_.replaced();
+  return counts;
+}
+
+}  // namespace pithy
+
+namespace pithy {
+
+namespace {
+
+std::string Counted(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ImportSummary(const ImportCounts& counts, const ImportOptions& options) {
+  std::string text = "pithyquote: " + Counted(counts.in, "quote", "quotes") + " in, " +
+                     std::to_string(counts.out) + " out\n";
+  std::string left;
+  const auto add = [&left](long n, const std::string& what) {
+    if (n == 0) return;
+    left += (left.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+  };
+  add(counts.duplicates, counts.duplicates == 1 ? "duplicate" : "duplicates");
+  add(counts.tooManyLines, "with more than " + std::to_string(options.maxLines) + " lines");
+  add(counts.tooWide, std::string("with a line wider than ") + std::to_string(options.maxWidth) + " columns");
+  add(counts.tooLong, "longer than " + std::to_string(kMaxText) + " bytes");
+  if (!left.empty()) text += "pithyquote: left out: " + left + "\n";
+  if (counts.transliterated > 0) {
+    text += "pithyquote: " + Counted(counts.transliterated, "character", "characters") + " transliterated\n";
+  }
+  if (counts.replaced > 0) {
+    text += "pithyquote: warning: " + Counted(counts.replaced, "character", "characters") +
+            " with no likeness in code page 437 written as \"?\"\n";
+  }
+  return text;
+}
+
+}  // namespace pithy

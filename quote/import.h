@@ -1,0 +1,68 @@
+// Turning collections into one quote file in the board's format: code page
+// 437, CR LF after every line, an empty line after every quote.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "quote/collection_reader.h"
+#include "quote/cp437_conversion.h"
+#include "quote/fingerprint_set.h"
+#include "quote/line_cleaning.h"
+#include "quote/quote_lines.h"
+
+namespace pithy {
+
+struct ImportOptions {
+  std::optional<CollectionFormat> format;  // none: each file's first lines tell
+  std::size_t maxLines = 0;                // 0: no limit
+  std::size_t maxWidth = 0;                // 0: no limit
+  std::size_t wrap = 0;                    // 0: lines are not re-flowed
+};
+
+struct ImportCounts {
+  long in = 0;   // entries with something to show
+  long out = 0;  // quotes written
+  long duplicates = 0;
+  long tooManyLines = 0;  // more lines than maxLines
+  long tooWide = 0;       // a line wider than maxWidth
+  long tooLong = 0;       // more than a text holds, CR LF after each line
+  long transliterated = 0;
+  long replaced = 0;
+};
+
+class Importer {
+ public:
+  // Writes to output, which the importer does not close.
+  Importer(const ImportOptions& options, platform::File& output);
+
+  // Reads one collection to its end.
+  void Read(platform::File& collection);
+  // Writes out what is still buffered.
+  void Flush();
+
+  ImportCounts counts() const;
+
+ private:
+  void Take(const QuoteLines& entry, bool oversized);
+
+  ImportOptions options_;
+  platform::File& output_;
+  Cp437Conversion conversion_;
+  LineCleaner cleaner_;
+  FingerprintSet written_;
+  ImportCounts counts_;
+  // Kept from one quote to the next for their storage.
+  QuoteLines entry_;
+  QuoteLines cleaned_;
+  QuoteLines quote_;
+  QuoteLines reflowed_;
+  std::string joined_;
+  std::string pending_;
+};
+
+// The lines of standard error that tell what an import did, each ended by LF.
+std::string ImportSummary(const ImportCounts& counts, const ImportOptions& options);
+
+}  // namespace pithy

@@ -1,0 +1,130 @@
+#include "quote/line_cleaning.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace pithy {
+
+namespace {
+
+constexpr std::size_t kTabStop = 8;
+
+bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
+
+// The length of the UTF-8 sequence that starts at bytes[i], or 0 when none
+// does: no overlong forms, no surrogates, nothing past U+10FFFF.
+std::size_t SequenceAt(std::string_view bytes, std::size_t i, char32_t& character) {
+  const auto b0 = static_cast<unsigned char>(bytes[i]);
+  std::size_t n;
+  char32_t c;
+  char32_t least;
+  if (b0 < 0x80) {
+    character = b0;
+    return 1;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2;
+    c = b0 & 0x1Fu;
+    least = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    c = b0 & 0x0Fu;
+    least = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+    c = b0 & 0x07u;
+    least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (bytes.size() - i < n) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<unsigned char>(bytes[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  character = c;
+  return n;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Eight ASCII bytes at a time: most of a collection is plain text.
+    if (bytes.size() - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    char32_t c;
+    const std::size_t n = SequenceAt(bytes, i, c);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+void LineCleaner::Put(std::string& out, std::size_t start, char byte) {
+  const std::size_t at = start + column_;
+  if (at < out.size()) {
+    // Struck over: an underline keeps the character it underlines.
+    char& there = out[at];
+    if (!(byte == '_' && there != ' ')) there = byte;
+  } else {
+    out.append(at - out.size(), ' ');
+    out += byte;
+  }
+  ++column_;
+}
+
+void LineCleaner::Clean(std::string_view raw, bool utf8, std::string& out) {
+  const std::size_t start = out.size();
+  bool plain = true;
+  for (const char b : raw) {
+    if (!Plain(static_cast<unsigned char>(b))) {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    out.append(raw);
+  } else {
+    column_ = 0;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+      char32_t c = static_cast<unsigned char>(raw[i]);
+      std::size_t n = 1;
+      if (utf8 && c >= 0x80) n = SequenceAt(raw, i, c);
+      if (n == 0) {
+        // A caller that did not look first: a byte that starts no character.
+        n = 1;
+        c = 0xFFFD;
+      }
+      i += n;
+      if (c == '\t') {
+        column_ = (column_ / kTabStop + 1) * kTabStop;
+      } else if (c == '\b') {
+        if (column_ > 0) --column_;
+      } else if (c < 0x20 || c == 0x7F || (utf8 && c >= 0x80 && c < 0xA0)) {
+        // Other controls: a bell, a form feed, a stray CR, escape.
+      } else if (c < 0x80 || !utf8) {
+        Put(out, start, static_cast<char>(c));
+      } else {
+        const Cp437Conversion::Result& result = conversion_.Convert(c);
+        if (result.kind == Cp437Conversion::Kind::kTransliterated) ++transliterated_;
+        if (result.kind == Cp437Conversion::Kind::kReplaced) ++replaced_;
+        for (const char b : result.bytes) Put(out, start, b);
+      }
+    }
+  }
+  std::size_t end = out.size();
+  while (end > start && out[end - 1] == ' ') --end;
+  out.resize(end);
+}
+
+}  // namespace pithy
