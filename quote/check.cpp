@@ -116,13 +116,13 @@ bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& re
     }
     const auto lfs = static_cast<long>(std::count(text.begin(), text.end(), kLF));
     line += 1 + lfs;
+    if (!text.empty()) endEmptyRun();
     if (lfs > 0) {
       lfInside = true;
       say(here, "LF without CR: the publisher reads lines " + std::to_string(here) + " to " +
                     std::to_string(here + lfs) + " as one line");
     }
     if (!text.empty()) {
-      endEmptyRun();
       if (quoteLine == 0) quoteLine = here;
       held += text.size() + 2;
       continue;
