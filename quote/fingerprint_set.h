@@ -16,6 +16,11 @@ class FingerprintSet {
  public:
   // True when the fingerprint was not in the set before.
   bool Insert(std::uint64_t fingerprint);
+  // Starts bringing in the memory that an Insert of the fingerprint will
+  // look at; with a large set that is a miss of every cache.
+  void Prefetch(std::uint64_t fingerprint) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[fingerprint & (slots_.size() - 1)]);
+  }
   std::size_t size() const { return size_; }
 
  private:

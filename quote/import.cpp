@@ -74,17 +74,35 @@ void Importer::Take(const QuoteLines& entry, bool oversized) {
     ++counts_.tooLong;
     return;
   }
-  if (!written_.Insert(Fingerprint(joined_))) {
+  // Whether a quote was written before is settled when the next quote is
+  // ready: the look-up in a large set waits on memory, which by then is there.
+  const std::uint64_t fingerprint = Fingerprint(joined_);
+  Settle();
+  std::swap(held_, joined_);
+  heldFingerprint_ = fingerprint;
+  holding_ = true;
+  written_.Prefetch(fingerprint);
+}
+
+void Importer::Settle() {
+  if (!holding_) return;
+  holding_ = false;
+  if (!written_.Insert(heldFingerprint_)) {
     ++counts_.duplicates;
     return;
   }
   ++counts_.out;
-  pending_.append(joined_);
+  pending_.append(held_);
   pending_.append(kCRLF);
-  if (pending_.size() >= kOutputBlock) Flush();
+  if (pending_.size() >= kOutputBlock) Write();
 }
 
 void Importer::Flush() {
+  Settle();
+  Write();
+}
+
+void Importer::Write() {
   if (pending_.empty()) return;
   output_.Write(pending_.data(), pending_.size());
   pending_.clear();

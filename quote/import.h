@@ -39,13 +39,18 @@ class Importer {
 
   // Reads one collection to its end.
   void Read(platform::File& collection);
-  // Writes out what is still buffered.
+  // Writes out what is still held or buffered.
   void Flush();
 
+  // Complete once Flush has settled the last quote.
   ImportCounts counts() const;
 
  private:
   void Take(const QuoteLines& entry, bool oversized);
+  // Writes the held quote unless it was written before.
+  void Settle();
+  // Hands what is pending to the output file.
+  void Write();
 
   ImportOptions options_;
   platform::File& output_;
@@ -59,6 +64,9 @@ class Importer {
   QuoteLines quote_;
   QuoteLines reflowed_;
   std::string joined_;
+  std::string held_;  // the last quote taken, written or not when the next one comes
+  std::uint64_t heldFingerprint_ = 0;
+  bool holding_ = false;
   std::string pending_;
 };
 

@@ -11,6 +11,27 @@ constexpr std::size_t kTabStop = 8;
 
 bool Plain(unsigned char b) { return b >= 0x20 && b < 0x7F; }
 
+// Printable ASCII throughout, looked at eight bytes at a time: nearly every
+// line of a collection is.
+bool AllPlain(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes.data() + i, 8);
+    // A byte below 32 borrows into its high bit; one of 127 or more has it
+    // set after adding 1 (255 carries, but has it set already).
+    const std::uint64_t control = (w - kOnes * 0x20) & ~w & kHighs;
+    const std::uint64_t high = ((w + kOnes) | w) & kHighs;
+    if ((control | high) != 0) return false;
+  }
+  for (; i < bytes.size(); ++i) {
+    if (!Plain(static_cast<unsigned char>(bytes[i]))) return false;
+  }
+  return true;
+}
+
 // The length of the UTF-8 sequence that starts at bytes[i], or 0 when none
 // does: no overlong forms, no surrogates, nothing past U+10FFFF.
 std::size_t SequenceAt(std::string_view bytes, std::size_t i, char32_t& character) {
@@ -84,14 +105,7 @@ void LineCleaner::Put(std::string& out, std::size_t start, char byte) {
 
 void LineCleaner::Clean(std::string_view raw, bool utf8, std::string& out) {
   const std::size_t start = out.size();
-  bool plain = true;
-  for (const char b : raw) {
-    if (!Plain(static_cast<unsigned char>(b))) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) {
+  if (AllPlain(raw)) {
     out.append(raw);
   } else {
     column_ = 0;
@@ -113,7 +127,12 @@ void LineCleaner::Clean(std::string_view raw, bool utf8, std::string& out) {
       } else if (c < 0x20 || c == 0x7F || (utf8 && c >= 0x80 && c < 0xA0)) {
         // Other controls: a bell, a form feed, a stray CR, escape.
       } else if (c < 0x80 || !utf8) {
-        Put(out, start, static_cast<char>(c));
+        if (start + column_ == out.size()) {
+          out += static_cast<char>(c);
+          ++column_;
+        } else {
+          Put(out, start, static_cast<char>(c));
+        }
       } else {
         const Cp437Conversion::Result& result = conversion_.Convert(c);
         if (result.kind == Cp437Conversion::Kind::kTransliterated) ++transliterated_;
