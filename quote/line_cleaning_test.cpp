@@ -79,6 +79,28 @@ TEST(LineCleaningTest, LinesAsTheScreenShowsThem) {
   }
 }
 
+// Plain lines are recognised eight bytes at a time: a byte that needs care
+// is found at every place in a word, and only such a byte.
+TEST(LineCleaningTest, EveryByteThatNeedsCareIsFoundWhereverItIs) {
+  Cp437Conversion conversion;
+  const struct {
+    char byte;
+    std::string kept;
+  } bytes[] = {{'\x00', ""},     {'\x1F', ""}, {'\x7F', ""}, {'\x80', "\x80"},
+               {'\xFF', "\xFF"}, {' ', " "},   {'~', "~"},   {'!', "!"}};
+  for (const auto& b : bytes) {
+    for (std::size_t at = 0; at < 17; ++at) {
+      std::string raw(18, 'a');
+      raw[at] = b.byte;
+      std::string expected = std::string(at, 'a') + b.kept + std::string(17 - at, 'a');
+      LineCleaner cleaner(conversion);
+      std::string out;
+      cleaner.Clean(raw, false, out);
+      EXPECT_EQ(out, expected) << static_cast<int>(static_cast<unsigned char>(b.byte)) << " at " << at;
+    }
+  }
+}
+
 TEST(LineCleaningTest, CountsWhatWasNotInTheCodePage) {
   Cp437Conversion conversion;
   LineCleaner cleaner(conversion);
