@@ -10,7 +10,7 @@ namespace {
 // Output is handed to the file in blocks of about this size.
 constexpr std::size_t kOutputBlock = std::size_t{1} << 16;
 
-bool Blank(std::string_view line) { return line.empty(); }
+bool Empty(std::string_view line) { return line.empty(); }
 
 }  // namespace
 
@@ -35,8 +35,8 @@ void Importer::Take(const QuoteLines& entry, bool oversized) {
   // quote; inside it, a line of one blank keeps the quote in one piece.
   std::size_t first = 0;
   std::size_t last = cleaned_.size();
-  while (first < last && Blank(cleaned_[first])) ++first;
-  while (last > first && Blank(cleaned_[last - 1])) --last;
+  while (first < last && Empty(cleaned_[first])) ++first;
+  while (last > first && Empty(cleaned_[last - 1])) --last;
   if (first == last) return;
   ++counts_.in;
   if (oversized) {
@@ -44,7 +44,7 @@ void Importer::Take(const QuoteLines& entry, bool oversized) {
     return;
   }
   quote_.Clear();
-  for (std::size_t i = first; i < last; ++i) quote_.Add(Blank(cleaned_[i]) ? " " : cleaned_[i]);
+  for (std::size_t i = first; i < last; ++i) quote_.Add(Empty(cleaned_[i]) ? " " : cleaned_[i]);
   const QuoteLines* result = &quote_;
   if (options_.wrap > 0) {
     Reflow(quote_, options_.wrap, reflowed_);
