@@ -43,32 +43,36 @@ void Importer::Take(const QuoteLines& entry, bool oversized) {
     ++counts_.tooLong;
     return;
   }
-  quote_.Clear();
-  for (std::size_t i = first; i < last; ++i) quote_.Add(Empty(cleaned_[i]) ? " " : cleaned_[i]);
-  const QuoteLines* result = &quote_;
-  if (options_.wrap > 0) {
-    Reflow(quote_, options_.wrap, reflowed_);
-    result = &reflowed_;
-  }
-
-  if (options_.maxLines > 0 && result->size() > options_.maxLines) {
-    ++counts_.tooManyLines;
-    return;
-  }
-  if (options_.maxWidth > 0) {
-    for (std::size_t i = 0; i < result->size(); ++i) {
-      if ((*result)[i].size() > options_.maxWidth) {
-        ++counts_.tooWide;
-        return;
-      }
-    }
-  }
   // The quote as the publisher holds it, CR LF after each line; the line
   // ends take part in the comparison, so "a", "b" is not the quote "ab".
   joined_.clear();
-  for (std::size_t i = 0; i < result->size(); ++i) {
-    joined_.append((*result)[i]);
-    joined_.append(kCRLF);
+  const auto fits = [&](std::size_t lines, auto lineAt) {
+    if (options_.maxLines > 0 && lines > options_.maxLines) {
+      ++counts_.tooManyLines;
+      return false;
+    }
+    for (std::size_t i = 0; i < lines; ++i) {
+      const std::string_view line = lineAt(i);
+      if (options_.maxWidth > 0 && line.size() > options_.maxWidth) {
+        ++counts_.tooWide;
+        return false;
+      }
+      joined_.append(line);
+      joined_.append(kCRLF);
+    }
+    return true;
+  };
+  if (options_.wrap > 0) {
+    quote_.Clear();
+    for (std::size_t i = first; i < last; ++i) quote_.Add(Empty(cleaned_[i]) ? " " : cleaned_[i]);
+    Reflow(quote_, options_.wrap, reflowed_);
+    if (!fits(reflowed_.size(), [this](std::size_t i) { return reflowed_[i]; })) return;
+  } else {
+    const auto lineAt = [this, first](std::size_t i) {
+      const std::string_view line = cleaned_[first + i];
+      return Empty(line) ? std::string_view(" ") : line;
+    };
+    if (!fits(last - first, lineAt)) return;
   }
   if (joined_.size() > kMaxText) {
     ++counts_.tooLong;
