@@ -113,7 +113,15 @@ int Import(const std::vector<std::string>& args, platform::FileSystem& fs, platf
   const std::vector<std::string> files = ImportArguments(args, options);
   // Every file is opened once before anything is written, so that a
   // mistyped name costs nothing but the message.
-  for (const std::string& name : files) fs.Open(name, platform::Access::kInput);
+  for (const std::string& name : files) {
+    fs.Open(name, platform::Access::kInput);
+    // The shell has emptied it already; appended to, it would be read
+    // without end.
+    if (out.SameFileAs(name)) {
+      err << "pithyquote: " << name << " is standard output too: write the quotes to another file\n";
+      return kQuoteExitError;
+    }
+  }
   Importer importer(options, out);
   for (const std::string& name : files) {
     auto file = fs.Open(name, platform::Access::kInput);

@@ -237,6 +237,11 @@ TEST(PithyquoteTest, HelpVersionAndErrors) {
   const Ran version = Pithyquote(board, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "pithyquote " PITHY_VERSION "\n");
+  board.Write("SAME.TXT", "A\n%\n");
+  const Ran same = Pithyquote(board, {"import", "SAME.TXT"}, "SAME.TXT");
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(same.err, "pithyquote: SAME.TXT is standard output too: write the quotes to another file\n");
+  EXPECT_EQ(board.Read("SAME.TXT"), "");
   const Ran missing = Pithyquote(board, {"import", "NOSUCH"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
