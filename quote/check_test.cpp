@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_file_system.h"
+
 namespace pithy {
 namespace {
 

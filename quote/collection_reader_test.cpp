@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "tests/support/memory_file_system.h"
+
 namespace pithy {
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 #include "quote/check.h"
 #include "quote/import.h"
 

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "common/cp437.h"
-#include "common/fault.h"
+#include "console/cp437.h"
+#include "platform/fault.h"
 
 namespace pithy {
 

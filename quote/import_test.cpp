@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/text_conventions.h"
+#include "tests/support/memory_file_system.h"
 
 namespace pithy {
 namespace {

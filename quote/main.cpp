@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/fault.h"
+#include "platform/fault.h"
 #include "platform/file_system.h"
 #include "quote/command_line.h"
 

@@ -16,6 +16,8 @@
 #include "platform/terminal.h"
 #include "setup/reindex.h"
 #include "tests/publisher/run_publisher.h"
+#include "tests/support/memory_file_system.h"
+#include "tests/support/memory_terminal.h"
 
 extern char** environ;
 
@@ -175,7 +177,7 @@ TEST(PithyquoteTest, ThePublisherPublishesTheLastQuoteOfAnImport) {
   const Outcome out = board.Run({});
   EXPECT_EQ(out.status, 0) << out.screen;
   const std::string shown =
-      WriteBytes({"Quote number:", 8L, "chosen(", "Sequential", ")... Searching for quote..."}) +
+      FormatItems({"Quote number:", 8L, "chosen(", "Sequential", ")... Searching for quote..."}) +
       "Quote:\r\n" + kLastQuote + "\r\n";
   EXPECT_NE(out.console.find(shown), std::string::npos) << out.console;
   EXPECT_EQ(board.Read("B.TXT").rfind("top\r\n" + kLastQuote + "\r\n", 0), 0u) << board.Read("B.TXT");
