@@ -72,18 +72,20 @@ std::optional<double> EntryNumber(std::string_view line) {
   return TextToNumber(trimmed);
 }
 
-// Takes lines until one converts; convert gives false for a number the
-// target cannot hold.
-template <typename Store>
-void NumberEntry(Console& console, std::string_view prompt, bool question, Store store) {
+// Takes lines until one converts; convert gives the verdict on a line and
+// stores what it takes.
+template <typename Convert>
+void NumberEntry(Console& console, std::string_view prompt, bool question, Convert convert) {
   for (;;) {
-    const std::optional<double> value = EntryNumber(TakeLine(console, prompt, question));
-    if (!value) {
-      console.Write({kNotANumberNotice});
-    } else if (!store(*value)) {
-      console.Write({kNumberTooLargeNotice});
-    } else {
-      return;
+    switch (convert(TakeLine(console, prompt, question))) {
+      case NumberEntryVerdict::kTaken:
+        return;
+      case NumberEntryVerdict::kNotANumber:
+        console.Write({kNotANumberNotice});
+        break;
+      case NumberEntryVerdict::kTooLarge:
+        console.Write({kNumberTooLargeNotice});
+        break;
     }
   }
 }
@@ -98,24 +100,31 @@ void LineEntry(Console& console, std::string_view prompt, bool question, FixedFi
   StoreFixed(target.slot, target.width, TrimBlanks(TakeLine(console, prompt, question)));
 }
 
+NumberEntryVerdict LongEntryValue(std::string_view line, std::int32_t& value) {
+  const std::optional<double> number = EntryNumber(line);
+  if (!number) return NumberEntryVerdict::kNotANumber;
+  try {
+    value = static_cast<std::int32_t>(RoundToInteger(*number, IntKind::kLong));
+  } catch (const Fault& fault) {
+    if (fault.code() != kOverflow) throw;
+    return NumberEntryVerdict::kTooLarge;
+  }
+  return NumberEntryVerdict::kTaken;
+}
+
 void LineEntry(Console& console, std::string_view prompt, bool question, float& target) {
-  NumberEntry(console, prompt, question, [&target](double value) {
-    if (std::fabs(value) > static_cast<double>(FLT_MAX)) return false;
-    target = static_cast<float>(value);
-    return true;
+  NumberEntry(console, prompt, question, [&target](std::string_view line) {
+    const std::optional<double> value = EntryNumber(line);
+    if (!value) return NumberEntryVerdict::kNotANumber;
+    if (std::fabs(*value) > static_cast<double>(FLT_MAX)) return NumberEntryVerdict::kTooLarge;
+    target = static_cast<float>(*value);
+    return NumberEntryVerdict::kTaken;
   });
 }
 
 void LineEntry(Console& console, std::string_view prompt, bool question, std::int32_t& target) {
-  NumberEntry(console, prompt, question, [&target](double value) {
-    try {
-      target = static_cast<std::int32_t>(RoundToInteger(value, IntKind::kLong));
-    } catch (const Fault& fault) {
-      if (fault.code() != kOverflow) throw;
-      return false;
-    }
-    return true;
-  });
+  NumberEntry(console, prompt, question,
+              [&target](std::string_view line) { return LongEntryValue(line, target); });
 }
 
 }  // namespace pithy

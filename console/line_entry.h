@@ -33,6 +33,12 @@ void LineEntry(Console& console, std::string_view prompt, bool question, float& 
 // Rounded to the nearest integer, halfway to even.
 void LineEntry(Console& console, std::string_view prompt, bool question, std::int32_t& target);
 
+// How a typed line converts for a 32-bit whole-number target: the same
+// rule for the screen's entry and for a value given on the command line.
+enum class NumberEntryVerdict { kTaken, kNotANumber, kTooLarge };
+// Sets value only when the line is taken.
+NumberEntryVerdict LongEntryValue(std::string_view line, std::int32_t& value);
+
 // The notices of a refused number entry.
 inline constexpr char kNotANumberNotice[] = "Please type a number - try again.";
 inline constexpr char kNumberTooLargeNotice[] = "That number is too large - try again.";

@@ -13,6 +13,36 @@ constexpr int kRunningLightRounds = 10;
 
 }  // namespace
 
+void ProbeFileStage(Channels& channels) {
+  for (int round = 0; round < kProbeRounds; ++round) {
+    channels.Open(kProbeChannel, kProbeFileName, kModeOutput);
+    channels.Close(kProbeChannel);
+  }
+}
+
+platform::CommandStatus InterpreterStage(platform::CommandInterpreter& interpreter) {
+  return interpreter.Run(kInterpreterCommand);
+}
+
+void LockLightStage(platform::KeyboardFlags& flags, platform::Clock& clock,
+                    const std::function<void()>& afterWrite) {
+  for (int round = 0; round < kToggleRounds; ++round) {
+    flags.Write(static_cast<std::uint8_t>(flags.Read() ^ platform::kLockFlags));
+    afterWrite();
+  }
+  for (int round = 0; round < kRunningLightRounds; ++round) {
+    for (const std::uint8_t light :
+         {platform::kScrollLockFlag, platform::kNumLockFlag, platform::kCapsLockFlag}) {
+      flags.Write(light);
+      afterWrite();
+      ShortDelay(clock);
+    }
+  }
+  // Everything off, Insert and the shift states included; what held before
+  // is not brought back.
+  flags.Write(0);
+}
+
 void CompatibilityTest(Utility& utility, platform::KeyboardFlags& flags,
                        platform::CommandInterpreter& interpreter) {
   Console& console = utility.console;
@@ -22,33 +52,14 @@ void CompatibilityTest(Utility& utility, platform::KeyboardFlags& flags,
   console.Write({"Please do not press any keys during the testing..."});
   console.Present();
 
-  for (int round = 0; round < kProbeRounds; ++round) {
-    utility.channels.Open(kProbeChannel, kProbeFileName, kModeOutput);
-    utility.channels.Close(kProbeChannel);
-  }
-
+  ProbeFileStage(utility.channels);
   // Whether the interpreter ran is not the test's concern: reaching the end
   // is the pass.
-  (void)interpreter.Run("exit");
-
+  (void)InterpreterStage(interpreter);
   // Each flags write is followed by a poll: where the flags are the real
   // keyboard's, the poll is what brings the lights up to date. The keys the
   // polls take are thrown away.
-  for (int round = 0; round < kToggleRounds; ++round) {
-    flags.Write(static_cast<std::uint8_t>(flags.Read() ^ platform::kLockFlags));
-    (void)console.PollKey();
-  }
-  for (int round = 0; round < kRunningLightRounds; ++round) {
-    for (const std::uint8_t light :
-         {platform::kScrollLockFlag, platform::kNumLockFlag, platform::kCapsLockFlag}) {
-      flags.Write(light);
-      (void)console.PollKey();
-      ShortDelay(utility.clock);
-    }
-  }
-  // Everything off, Insert and the shift states included; what held before
-  // is not brought back.
-  flags.Write(0);
+  LockLightStage(flags, utility.clock, [&console] { (void)console.PollKey(); });
 
   console.Write({"Test complete...."});
   console.WaitKey();

@@ -1,15 +1,19 @@
 // PITHYSET: the sysop's full-screen tool for PITHYDAY.CFG, on the terminal
-// of standard input and output.
+// of standard input and output; with a command word, the same jobs without
+// a screen.
 #include <iostream>
+#include <optional>
 
 #include "common/channels.h"
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
+#include "setup/command_words.h"
 #include "setup/utility.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const std::optional<int> status = pithy::RunCommandWord(argc, argv)) return *status;
   if (!platform::IsTerminal(0) || !platform::IsTerminal(1)) {
     std::cerr << "PITHYSET needs a terminal on standard input and standard output.\n";
     return 1;

@@ -1,15 +1,11 @@
 #include "setup/reindex.h"
 
 #include <chrono>
-#include <cstdint>
-
-#include "common/quote_count.h"
+#include <span>
 
 namespace pithy {
 
 namespace {
-
-constexpr int kQuoteChannel = 2;
 
 // A sysop reads no faster than this; sending every block's number to the
 // terminal would make a big quote file count at the speed of the terminal.
@@ -38,7 +34,7 @@ bool ConfigHoldsRecord(Channels& channels) {
 }
 
 // Lines the sysop must see before the menu clears the screen again.
-void Notice(Console& console, std::initializer_list<const char*> lines) {
+void Notice(Console& console, std::span<const char* const> lines) {
   console.MoveCursor(20, 1);
   for (const char* line : lines) console.Write({line});
   console.Write({"Press any key to return to the menu..."}, kContinue);
@@ -47,27 +43,34 @@ void Notice(Console& console, std::initializer_list<const char*> lines) {
 
 }  // namespace
 
+bool OpenForReindex(Channels& channels, ConfigRecord& record) {
+  if (!ConfigHoldsRecord(channels)) return false;
+  // The path is the one in the file: edits that were not saved do not count.
+  OpenConfig(channels, kConfigChannel);
+  ReadConfig(channels, kConfigChannel, record);
+  channels.Open(kReindexQuoteChannel, record.QuotePath(), kModeInput);
+  return true;
+}
+
+std::int16_t StoreQuoteCount(Channels& channels, ConfigRecord& record, long count) {
+  const std::int16_t stored = StoredQuoteCount(count);
+  record.SetQuoteCount(stored);
+  WriteConfig(channels, kConfigChannel, record);
+  channels.Close(kReindexQuoteChannel);
+  channels.Close(kConfigChannel);
+  return stored;
+}
+
 void Reindex(Utility& utility) {
   Console& console = utility.console;
-  Channels& channels = utility.channels;
   console.Write({"Please wait...."});
   // On the terminal before the quote file is opened, which on a slow or
   // remote disk can take its time.
   console.Present();
 
-  if (!ConfigHoldsRecord(channels)) {
-    Notice(console, {"PITHYDAY.CFG is missing or shorter than one record: nothing was counted.",
-                     "Choose option 2 first, to set up the quote file."});
-    return;
-  }
-  // The path is the one in the file: edits that were not saved do not count.
-  OpenConfig(channels, kConfigChannel);
-  ReadConfig(channels, kConfigChannel, utility.record);
-  channels.Open(kQuoteChannel, utility.record.QuotePath(), kModeInput);
-
   using Clock = std::chrono::steady_clock;
   Clock::time_point shown{};
-  const long count = CountQuoteBlocks(channels, kQuoteChannel, [&](long soFar) {
+  const std::optional<long> count = CountAndStoreQuotes(utility.channels, utility.record, [&](long soFar) {
     if (soFar != 0 && soFar % kBlocksPerClockLook != 0) return;
     const Clock::time_point now = Clock::now();
     if (soFar != 0 && now - shown < kProgressInterval) return;
@@ -75,19 +78,15 @@ void Reindex(Utility& utility) {
     console.Present();
     shown = now;
   });
+  if (!count) {
+    const char* const lines[] = {kNoRecordNotice, "Choose option 2 first, to set up the quote file."};
+    Notice(console, lines);
+    return;
+  }
   // The screen ends as if every block's line had been written: the last one
   // shows the count before its final increment.
-  WriteProgress(console, count - 1);
-
-  const std::int16_t stored = StoredQuoteCount(count);
-  utility.record.SetQuoteCount(stored);
-  WriteConfig(channels, kConfigChannel, utility.record);
-  channels.Close(kQuoteChannel);
-  channels.Close(kConfigChannel);
-  if (count > stored) {
-    Notice(console, {"The quote file holds more than 32767 quotes: random mode will choose",
-                     "among the first 32767 of them."});
-  }
+  WriteProgress(console, *count - 1);
+  if (*count > StoredQuoteCount(*count)) Notice(console, kTooManyQuotesNotice);
 }
 
 }  // namespace pithy

@@ -1,6 +1,9 @@
 #include "setup/setup_screen.h"
 
+#include <optional>
+
 #include "console/line_entry.h"
+#include "setup/config_fields.h"
 
 namespace pithy {
 
@@ -53,12 +56,15 @@ void AskBelowTheFields(Console& console, const char* question) {
 }
 
 void EditMode(Utility& utility) {
-  ConfigRecord& record = utility.record;
-  do {
+  for (;;) {
     AskBelowTheFields(utility.console, "Please enter R for random or S for sequential:");
-    LineEntry(utility.console, "", true, FieldAt(record, ConfigRecord::kQuoteModeAt, 1));
-    record.SetQuoteMode(UpperCase(Text(1, record.QuoteMode())));
-  } while (record.QuoteMode() != 'R' && record.QuoteMode() != 'S');
+    Text entry;
+    LineEntry(utility.console, "", true, entry);
+    if (const std::optional<char> mode = ModeOfEntry(entry)) {
+      utility.record.SetQuoteMode(Text(1, *mode));
+      return;
+    }
+  }
 }
 
 void EditLastQuote(Utility& utility) {
