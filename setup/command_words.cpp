@@ -118,22 +118,20 @@ int Set(const std::vector<std::string>& words, WordServices& services, std::ostr
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const ConfigField* field = FindConfigField(name);
-    Text refusal;
-    FieldValue value;
     if (field == nullptr) {
       err << "pithyset: " << name << ": no such field; the fields that can be set are " << SettableNames()
           << '\n';
       refused = true;
       continue;
     }
+    FieldValue value;
     if (equals == std::string_view::npos) {
-      refusal = "NAME=VALUE wanted";
+      value.refusal = "NAME=VALUE wanted";
     } else {
       value = JudgeFieldValue(*field, word.substr(equals + 1));
-      refusal = value.refusal;
     }
-    if (!refusal.empty()) {
-      err << "pithyset: " << field->name << ": " << refusal << '\n';
+    if (!value.refusal.empty()) {
+      err << "pithyset: " << field->name << ": " << value.refusal << '\n';
       refused = true;
       continue;
     }

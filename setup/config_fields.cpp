@@ -25,14 +25,6 @@ constexpr std::array<ConfigField, 8> kFields = {{
 
 bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperCase(a.substr(i, 1)) != UpperCase(b.substr(i, 1))) return false;
-  }
-  return true;
-}
-
 // The field's bytes as a little-endian integer, sign extended.
 long long Integer(const ConfigRecord& record, const ConfigField& field) {
   std::uint64_t bits = 0;
@@ -53,7 +45,7 @@ std::span<const ConfigField> ConfigFields() { return kFields; }
 
 const ConfigField* FindConfigField(std::string_view name) {
   for (const ConfigField& field : kFields) {
-    if (SameName(field.name, name)) return &field;
+    if (UpperCase(field.name) == UpperCase(name)) return &field;
   }
   return nullptr;
 }
