@@ -46,7 +46,7 @@ void Channels::Open(int channel, std::string_view name, int mode, platform::Shar
     slot.file = fs_.Open(file, access, sharing);
   } catch (const Fault& fault) {
     if (!fault.detail().empty()) throw;
-    throw Fault(fault.code(), file);
+    throw Fault(fault.code(), file, fault.systemError());
   }
   slot.mode = mode;
   slot.console = UpperCase(file) == "CON";
@@ -126,6 +126,18 @@ LineReader::Blocks Channels::SkipBlocks(int channel, std::int64_t count, std::si
   Slot& slot = OpenSlot(channel);
   if (slot.mode != kModeInput) throw Fault(kBadFileMode);
   return slot.reader->SkipBlocks(count, limit);
+}
+
+LineConvention Channels::Convention(int channel) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeInput) throw Fault(kBadFileMode);
+  return slot.reader->Convention();
+}
+
+std::size_t Channels::ReadAfterData(int channel, char* buffer, std::size_t size) {
+  Slot& slot = OpenSlot(channel);
+  if (slot.mode != kModeInput) throw Fault(kBadFileMode);
+  return slot.reader->ReadAfterData(buffer, size);
 }
 
 void Channels::Write(int channel, std::string_view bytes) {

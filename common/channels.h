@@ -53,6 +53,9 @@ class Channels {
   Text ReadLine(int channel);
   bool AtEnd(int channel);
   LineReader::Blocks SkipBlocks(int channel, std::int64_t count, std::size_t limit);
+  LineConvention Convention(int channel);
+  // Once AtEnd: the file's bytes from its first byte 26 on, piece by piece.
+  std::size_t ReadAfterData(int channel, char* buffer, std::size_t size);
 
   // Output channels.
   void Write(int channel, std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "common/line_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -22,14 +23,33 @@ bool LineReader::Fill() {
     started_ = started_ || end_ > 0;
     begin_ = end_ = 0;
     std::size_t got = file_.Read(buffer_.get(), kBufferSize);
+    if (!decided_) {
+      // The convention is decided on a whole first buffer, however the file
+      // hands its bytes over.
+      while (got != 0 && got < kBufferSize) {
+        const std::size_t more = file_.Read(buffer_.get() + got, kBufferSize - got);
+        if (more == 0) break;
+        got += more;
+      }
+    }
+    readEnd_ = got;
     if (got == 0) {
       fileEnded_ = true;
+      if (!decided_) convention_ = LineConvention::kUnix;
+      decided_ = true;
       return false;
     }
     // Nothing after the first byte 26 is data; the file is not read further.
     if (const void* eof = std::memchr(buffer_.get(), kEndOfData, got)) {
       got = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer_.get());
+      afterData_ = got;
       dataEnded_ = true;
+    }
+    if (!decided_) {
+      // Bytes after a byte 26 are no text: a binary record there must not
+      // make a Linux file a DOS one.
+      decided_ = true;
+      convention_ = std::memchr(buffer_.get(), kCR, got) == nullptr ? LineConvention::kUnix : LineConvention::kDos;
     }
     begin_ = 0;
     end_ = got;
@@ -43,23 +63,41 @@ bool LineReader::Fill() {
 
 bool LineReader::AtEnd() { return !Fill(); }
 
+LineConvention LineReader::Convention() {
+  Fill();
+  return convention_;
+}
+
+std::size_t LineReader::ReadAfterData(char* buffer, std::size_t size) {
+  if (!dataEnded_ || begin_ != end_) return 0;
+  if (afterData_ < readEnd_) {
+    const std::size_t n = std::min(size, readEnd_ - afterData_);
+    std::memcpy(buffer, buffer_.get() + afterData_, n);
+    afterData_ += n;
+    return n;
+  }
+  return file_.Read(buffer, size);
+}
+
 template <typename Sink>
 std::size_t LineReader::TakeLine(Sink&& sink) {
   std::size_t length = 0;
   while (Fill()) {
     const char* from = buffer_.get() + begin_;
     const std::size_t available = end_ - begin_;
-    const void* cr = std::memchr(from, kCR, available);
-    if (cr == nullptr) {
+    const bool dos = convention_ == LineConvention::kDos;
+    const void* lineEnd = std::memchr(from, dos ? kCR : kLF, available);
+    if (lineEnd == nullptr) {
       sink(from, available);
       length += available;
       begin_ = end_;
       continue;
     }
-    const auto n = static_cast<std::size_t>(static_cast<const char*>(cr) - from);
+    const auto n = static_cast<std::size_t>(static_cast<const char*>(lineEnd) - from);
     sink(from, n);
     length += n;
     begin_ += n + 1;
+    if (!dos) return length;
     if (begin_ < end_) {
       if (buffer_[begin_] == kLF) ++begin_;
     } else {
@@ -117,7 +155,8 @@ LineReader::Blocks LineReader::SkipBlocks(std::int64_t count, std::size_t limit)
   if (scan.heldRegion > 0) {
     // The end of the data ends the last line, if a line was under way.
     const char last = ByteBefore(1);
-    const bool ended = last == kCR || (last == kLF && ByteBefore(2) == kCR);
+    const bool ended = convention_ == LineConvention::kUnix ? last == kLF
+                                                            : last == kCR || (last == kLF && ByteBefore(2) == kCR);
     scan.result.trailing = true;
     scan.result.overLimit = scan.heldRegion + scan.heldLone + (ended ? 0 : 2) > limit;
   }

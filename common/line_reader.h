@@ -1,6 +1,7 @@
-// Reading lines of a text file through one large buffer. Lines end at CR,
-// with one LF directly after it consumed; a lone LF is an ordinary byte; the
-// data ends at the file's end or at its first byte 26.
+// Reading lines of a text file through one large buffer. The data ends at
+// the file's end or at its first byte 26. In a DOS file lines end at CR, with
+// one LF directly after it consumed, and a lone LF is an ordinary byte; in a
+// Linux file lines end at LF and a CR is an ordinary byte.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,10 @@
 
 namespace pithy {
 
+// How a text file ends its lines. A file whose data holds no CR in its first
+// kBufferSize bytes is a Linux file; every other file is read as DOS text.
+enum class LineConvention { kDos, kUnix };
+
 class LineReader {
  public:
   // Large enough that reads are few, small enough that what the system has
@@ -23,6 +28,13 @@ class LineReader {
 
   // True when no byte of data remains.
   bool AtEnd();
+  // The file's convention, decided on its first bytes.
+  LineConvention Convention();
+  // Once AtEnd is true: the bytes of the file from its first byte 26 on,
+  // which are no data but travel with it (an art file's SAUCE record), in
+  // pieces as a read gives them; 0 when none are left, or when the data ended
+  // without a byte 26.
+  std::size_t ReadAfterData(char* buffer, std::size_t size);
   // The next line; fault 62 when at the end, fault 14 when the line is longer
   // than a text can be.
   Text ReadLine();
@@ -54,8 +66,8 @@ class LineReader {
   // The byte k places before the reading position (k is 1 or 2), across a
   // buffer boundary if need be.
   char ByteBefore(std::size_t k) const;
-  // Consumes up to the next CR (and its LF); calls sink for each run of line
-  // bytes. Gives the line's length.
+  // Consumes up to the next line end; calls sink for each run of line bytes.
+  // Gives the line's length.
   template <typename Sink>
   std::size_t TakeLine(Sink&& sink);
 
@@ -67,6 +79,10 @@ class LineReader {
   bool dataEnded_ = false;  // a byte 26 was seen: nothing after it counts
   bool skipLF_ = false;     // the last line ended at a CR at the buffer end
   bool started_ = false;    // some byte of the data has been buffered before
+  bool decided_ = false;    // the convention is known
+  LineConvention convention_ = LineConvention::kDos;
+  std::size_t afterData_ = 0;  // where the bytes from the byte 26 on begin
+  std::size_t readEnd_ = 0;    // how far the buffer holds bytes of the file
   char tail_[2] = {0, 0};   // the last two bytes of the buffer before this one
 };
 

@@ -84,13 +84,29 @@ struct LineReader::BlockScan {
   bool heldPendingCR = false;  // the byte before the next ones is a CR of the block
   bool done = false;
 
+  // The scan in the reader's convention.
+  template <typename Finder>
+  void Scan(LineReader& reader) {
+    if (reader.convention_ == LineConvention::kDos) {
+      ScanAs<Finder, LineConvention::kDos>(reader);
+    } else {
+      ScanAs<Finder, LineConvention::kUnix>(reader);
+    }
+  }
+
   // A CR ends an empty line exactly when the line end before it is directly
   // before it: a CR, or a CR and the LF that went with it. (At the start of
   // the data a CR is an empty line too.) A block's lines joined with CR LF
   // take as many bytes as the block does in the file, plus one for each CR
   // that stood without its LF; a last line without a line end gets its CR LF.
-  template <typename Finder>
-  void Scan(LineReader& reader) {
+  //
+  // A Linux file is the same scan with its LF in the place of the CR and no
+  // byte that may follow it: every line end then stands "without its LF" and
+  // gains the one byte that CR LF takes more.
+  template <typename Finder, LineConvention kConvention>
+  void ScanAs(LineReader& reader) {
+    constexpr bool kDos = kConvention == LineConvention::kDos;
+    constexpr char kEnd = kDos ? kCR : kLF;
     // Kept in locals while scanning: the buffer is bytes, and the compiler
     // must otherwise assume that every store through it may change them.
     std::size_t region = heldRegion;
@@ -106,13 +122,14 @@ struct LineReader::BlockScan {
     const char* base = reader.buffer_.get();
     const std::size_t end = reader.end_;
     const bool atStart = !reader.started_ && reader.begin_ == 0;
-    std::uint64_t prevCR = !atStart && reader.ByteBefore(1) == kCR;
-    std::uint64_t prevLF = !atStart && reader.ByteBefore(1) == kLF;
+    std::uint64_t prevCR = !atStart && reader.ByteBefore(1) == kEnd;
+    std::uint64_t prevLF = kDos && !atStart && reader.ByteBefore(1) == kLF;
     std::uint64_t prev2CR =
-        !atStart && (reader.begin_ >= 2 || reader.started_) && reader.ByteBefore(2) == kCR;
+        !atStart && (reader.begin_ >= 2 || reader.started_) && reader.ByteBefore(2) == kEnd;
     unsigned skip = 0;  // bits of the next 64 already taken: an LF after an empty line
     // One step over n (at most 64) bytes from at; true when the scan is done.
     const auto step = [&](std::size_t at, Masks m, unsigned n) __attribute__((always_inline)) {
+      if constexpr (!kDos) m = {m.lf, 0};
       if (pendingCR && (m.lf & 1u) == 0) ++lone;
       const std::uint64_t cr1 = (m.cr << 1) | prevCR;
       const std::uint64_t lf1 = (m.lf << 1) | prevLF;
@@ -137,10 +154,12 @@ struct LineReader::BlockScan {
         ++closed;
         region = lone = 0;
         std::size_t next = at + b + 1;
-        if (next < end) {
-          if (base[next] == kLF) ++next;
-        } else {
-          reader.skipLF_ = true;  // the LF, if any, comes with the next read
+        if constexpr (kDos) {
+          if (next < end) {
+            if (base[next] == kLF) ++next;
+          } else {
+            reader.skipLF_ = true;  // the LF, if any, comes with the next read
+          }
         }
         from = static_cast<unsigned>(next - at);
         closedAtLast = b == n - 1;

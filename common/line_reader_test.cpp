@@ -11,6 +11,12 @@
 namespace pithy {
 namespace {
 
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string bytes;
+  for (std::size_t i = 0; i < times; ++i) bytes += piece;
+  return bytes;
+}
+
 // Reads every line of the bytes, then checks that one more read is fault 62.
 std::vector<Text> ReadAll(const std::string& bytes) {
   platform::MemoryFileSystem fs;
@@ -34,6 +40,15 @@ TEST(LineReaderTest, Fixtures) {
     std::string bytes;
     Lines lines;
   } cases[] = {
+      // Linux files: no CR in the data.
+      {"A\nB\n", {"A", "B"}},
+      {"A\n\nB", {"A", "", "B"}},
+      {"\n\n", {"", ""}},
+      {"A", {"A"}},
+      {"A\n\x1A\r\n", {"A"}},
+      {Repeat(std::string(30000, 'x') + "\n", 3) + "\r\nB\n",
+       {std::string(30000, 'x'), std::string(30000, 'x'), std::string(30000, 'x'), "\r", "B"}},
+      // DOS files: a CR in the first 64 KB of the data.
       {"", {}},
       {"A\r\n\r\nB", {"A", "", "B"}},
       {"A\nB\r\n", {"A\nB"}},
@@ -70,6 +85,94 @@ TEST(LineReaderTest, LineEndsAcrossBufferBoundaries) {
   EXPECT_EQ(ReadAll(spanning).size(), n + 2);
 }
 
+// The convention is decided on the first 64 KB of the data: a CR anywhere in
+// them makes a DOS file, a CR after them or after the byte 26 does not.
+TEST(LineReaderTest, ConventionOfTheFirstBytes) {
+  const std::size_t n = LineReader::kBufferSize;
+  const struct {
+    const char* name;
+    std::string bytes;
+    LineConvention convention;
+  } cases[] = {
+      {"empty", "", LineConvention::kUnix},
+      {"LF only", "a\nb\n", LineConvention::kUnix},
+      {"no line end", "a", LineConvention::kUnix},
+      {"CR LF", "a\r\nb\r\n", LineConvention::kDos},
+      {"lone CR", "a\rb", LineConvention::kDos},
+      {"CR at the last byte of 64 KB", std::string(n - 1, 'x') + "\r\n", LineConvention::kDos},
+      {"CR just after 64 KB", std::string(n, 'x') + "\r\n", LineConvention::kUnix},
+      {"CR after the byte 26", "a\n\x1A\r\n", LineConvention::kUnix},
+      {"byte 26 first", "\x1A\r\n", LineConvention::kUnix},
+  };
+  for (const auto& c : cases) {
+    platform::MemoryFileSystem fs;
+    fs.files["f"] = c.bytes;
+    auto file = fs.Open("f", platform::Access::kInput);
+    LineReader reader(*file);
+    EXPECT_EQ(reader.Convention(), c.convention) << c.name;
+  }
+}
+
+// A file that hands its bytes over in small pieces is judged on its first
+// 64 KB all the same.
+TEST(LineReaderTest, ConventionOfAFileReadInPieces) {
+  class Trickle : public platform::File {
+   public:
+    explicit Trickle(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+      const std::size_t n = std::min({size, std::size_t{100}, bytes_.size() - at_});
+      bytes_.copy(buffer, n, at_);
+      at_ += n;
+      return n;
+    }
+    void Write(const char*, std::size_t) override {}
+    std::size_t ReadAt(char*, std::size_t, std::uint64_t) override { return 0; }
+    void WriteAt(const char*, std::size_t, std::uint64_t) override {}
+    std::uint64_t Size() override { return bytes_.size(); }
+    int Handle() const override { return 5; }
+    bool SameFileAs(const std::string&) const override { return false; }
+
+   private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+  };
+  Trickle file("a\nb\n" + std::string(1000, 'x') + "\r\n");
+  LineReader reader(file);
+  EXPECT_EQ(reader.Convention(), LineConvention::kDos);
+  EXPECT_EQ(reader.ReadLine(), "a\nb\n" + std::string(1000, 'x'));
+}
+
+// The bytes from the first byte 26 on, once the data is read: all of them,
+// also when they reach past the buffer; none without a byte 26.
+TEST(LineReaderTest, BytesAfterTheData) {
+  const std::size_t n = LineReader::kBufferSize;
+  std::string sauce = "SAUCE00" + std::string(121, '\0');
+  sauce[90] = '\r';
+  const struct {
+    const char* name;
+    std::string data;
+    std::string after;
+  } cases[] = {
+      {"no byte 26", "a\r\nb\r\n", ""},
+      {"a SAUCE record", "a\nb\n", "\x1A" + sauce},
+      {"a second byte 26", "a\r\n", "\x1A\x1A" + sauce},
+      {"just the byte 26", "a\r\n", "\x1A"},
+      {"byte 26 first", "", "\x1A" + sauce},
+      {"past the buffer", Repeat(std::string(98, 'x') + "\r\n", n / 100), "\x1A" + std::string(n, 'y') + sauce},
+  };
+  for (const auto& c : cases) {
+    platform::MemoryFileSystem fs;
+    fs.files["f"] = c.data + c.after;
+    auto file = fs.Open("f", platform::Access::kInput);
+    LineReader reader(*file);
+    while (!reader.AtEnd()) reader.ReadLine();
+    std::string after;
+    char piece[1000];
+    while (const std::size_t got = reader.ReadAfterData(piece, sizeof piece)) after.append(piece, got);
+    EXPECT_EQ(after, c.after) << c.name;
+  }
+}
+
 TEST(LineReaderTest, OverlongLineIsFault14) {
   platform::MemoryFileSystem fs;
   fs.files["f"] = std::string(kMaxText + 1, 'x');
@@ -94,23 +197,27 @@ namespace {
 // data ends at the first byte 26.
 class ReferenceLines {
  public:
-  explicit ReferenceLines(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
+  explicit ReferenceLines(std::string_view bytes)
+      : bytes_(bytes.substr(0, bytes.find('\x1A'))),
+        end_(bytes_.substr(0, LineReader::kBufferSize).find('\r') == std::string_view::npos ? '\n' : '\r') {}
   bool AtEnd() const { return at_ >= bytes_.size(); }
   std::string Next() {
-    const std::size_t cr = bytes_.find('\r', at_);
+    const std::size_t cr = bytes_.find(end_, at_);
     const std::string line(
         bytes_.substr(at_, cr == std::string_view::npos ? std::string_view::npos : cr - at_));
     at_ = cr == std::string_view::npos ? bytes_.size() : cr + 1;
-    if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+    if (end_ == '\r' && at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
     return line;
   }
 
  private:
   std::string_view bytes_;
+  char end_;  // the byte that ends a line: LF when the first 64 KB hold no CR
   std::size_t at_ = 0;
 };
 
-// The blocks of the reference lines, as skipping should find them.
+// The blocks of the reference lines, as skipping should find them. The lines
+// count as joined with CR LF whatever ended them in the file.
 LineReader::Blocks ReferenceBlocks(ReferenceLines& lines, std::int64_t count, std::size_t limit) {
   LineReader::Blocks expected;
   while (expected.closed < count) {
@@ -139,8 +246,8 @@ LineReader::Blocks ReferenceBlocks(ReferenceLines& lines, std::int64_t count, st
 }
 
 // Skipping blocks must agree with taking the lines one by one, wherever the
-// buffer boundaries and the 32-byte steps fall, for the count, the limit and
-// the end of the data.
+// buffer boundaries and the 64-byte steps fall, for the count, the limit and
+// the end of the data, in DOS and in Linux files.
 TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
   const std::size_t n = LineReader::kBufferSize;
   // Lines whose CR falls on the last byte of a 64-byte step.
@@ -169,6 +276,19 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
       loneCRs + "\r" + loneCRs,
       std::string(43, 'x') + "\r",
       std::string(127, 'x') + "\r",  // the data ends with a CR
+      // Linux files.
+      "\n",
+      "A\n\nB",
+      "A\nB\n\n\nC\n",
+      "\n\n\n",
+      std::string("A\n\x1A\r\n\r\n"),
+      std::string(n - 1, 'x') + "\n\nB\n\n",   // an empty line split by the boundary
+      "A\n" + std::string(n - 3, 'y') + "\n\nC",  // an empty line first in the next read
+      std::string(n, 'x') + "\r\n\r\n\nA\n\n",  // CRs after the first 64 KB are line bytes
+      std::string(40, 'q') + "\n" + std::string(20, 'q') + "\n\n",
+      std::string(63, 'x') + "\n" + std::string(63, 'x') + "\n\n" + std::string(62, 'x') + "\n\n",
+      std::string(127, 'x') + "\n",  // the data ends with an LF
+      std::string(128, 'x'),          // the data ends inside a line
   };
   for (const bool avx2 : {true, false}) {
     LineReader::AllowAvx2(avx2);

@@ -46,6 +46,11 @@ TEST(QuoteCountTest, BlocksEndAtEmptyLinesAndAtTheEnd) {
       {"A\r\n\r\n\x1A"
        "B\r\n\r\n",
        1},
+      // Linux files: LF ends a line.
+      {"A\n\nB", 2},
+      {"A1\nA2\n\nB\n\n", 2},
+      {"A\n\n\nB\n\n", 3},
+      {"\n", 1},
   };
   for (const auto& c : cases) {
     const Counted counted = Count(c.bytes);

@@ -31,19 +31,22 @@ enum FaultCode : int {
 };
 
 // A fault carries its code and, optionally, a detail (the file name that
-// failed, say) for the one-line description.
+// failed, say) for the one-line description, and the system's error number
+// (errno) when the system gave one.
 class Fault : public std::runtime_error {
  public:
-  explicit Fault(int code, std::string detail = {});
+  explicit Fault(int code, std::string detail = {}, int systemError = 0);
   // A fault with a description of its own, for conditions the fault table
   // has no words for (a destination that is its own source, say).
   static Fault Described(int code, std::string description);
   int code() const { return code_; }
   const std::string& detail() const { return detail_; }
   const std::string& description() const { return description_; }
+  int systemError() const { return systemError_; }
 
  private:
   int code_;
+  int systemError_;
   std::string detail_;
   std::string description_;
 };

@@ -26,7 +26,7 @@ constexpr off_t kWriterByte = off_t{1} << 62;
 constexpr off_t kDenyByte = kWriterByte + 1;
 
 [[noreturn]] void Fail(int err, const std::string& name) {
-  throw pithy::Fault(pithy::FaultCodeOfErrno(err), name);
+  throw pithy::Fault(pithy::FaultCodeOfErrno(err), name, err);
 }
 
 // True when some other open file description holds a lock on the byte.
@@ -57,6 +57,12 @@ int OpenErrno(int err, const std::string& name) {
   struct stat dir {};
   if (stat(name.substr(0, slash).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return ENOTDIR;
   return err;
+}
+
+// A failed open: the fault code tells a missing directory from a missing
+// file; the system's own error stays with the fault for its text.
+[[noreturn]] void FailOpen(int err, const std::string& name) {
+  throw pithy::Fault(pithy::FaultCodeOfErrno(OpenErrno(err, name)), name, err);
 }
 
 class PosixFile : public File {
@@ -175,7 +181,10 @@ class PosixFile : public File {
 
 std::unique_ptr<File> OpenConsole() {
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) throw pithy::Fault(pithy::kDeviceUnavailable, "CON");
+  // A read-only standard output fails every write as a closed one does.
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    throw pithy::Fault(pithy::kDeviceUnavailable, "CON", flags < 0 ? errno : EBADF);
+  }
   return std::make_unique<PosixFile>(STDOUT_FILENO, "CON", true);
 }
 
@@ -207,7 +216,7 @@ std::unique_ptr<File> OpenReplacement(const std::string& given) {
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   std::string temporary = dir + "." + base + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) Fail(OpenErrno(errno, name), name);
+  if (fd < 0) FailOpen(errno, name);
   auto file = std::make_unique<PosixFile>(fd, name, false);
   file->MakeReplacement(temporary, mode);
   return file;
@@ -236,7 +245,7 @@ class PosixFileSystem final : public FileSystem {
     do {
       fd = ::open(name.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Fail(OpenErrno(errno, name), name);
+    if (fd < 0) FailOpen(errno, name);
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);

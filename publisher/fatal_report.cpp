@@ -1,6 +1,7 @@
 #include "publisher/fatal_report.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/memory_figures.h"
 
@@ -14,7 +15,118 @@ long ClampToLong32(std::int64_t value) {
 
 Text Line(std::initializer_list<Item> items) { return FormatItems(items, kContinue); }
 
+// The file a step works on.
+enum class Subject { kNone, kConfig, kQuoteFile, kTargetList, kSource, kDestination };
+
+struct Step {
+  Text what;  // empty: a step this table does not know
+  Subject subject;
+};
+
+Step StepAt(const RunState& state) {
+  const int at = state.location;
+  switch (at) {
+    case 2:
+      return {"fault raised by the DEBUG word", Subject::kNone};
+    case 3:
+    case 66:
+      return {"cannot open configuration file", Subject::kConfig};
+    case 4:
+    case 8:
+      return {"cannot read configuration file", Subject::kConfig};
+    case 58:
+      return {"cannot advance the last quote number", Subject::kNone};
+    case 59:
+    case 67:
+    case 68:
+    case 69:
+      return {"cannot write configuration file", Subject::kConfig};
+    case 60:
+      return {"cannot open quote file", Subject::kQuoteFile};
+    case 73:
+      return {"a quote is longer than 32767 bytes in quote file", Subject::kQuoteFile};
+    case 77:
+      return {"quote" + NumberText(state.quoteNumberSought) + " is empty in quote file", Subject::kQuoteFile};
+    case 112:
+      return {"cannot open target list", Subject::kTargetList};
+    case 113:
+    case 117:
+    case 118:
+      return {"cannot read target list", Subject::kTargetList};
+    case 121:
+      return {"cannot open source file", Subject::kSource};
+    case 123:
+      return {"cannot create destination file", Subject::kDestination};
+    case 124:
+    case 127:
+    case 129:
+    case 135:
+    case 147:
+    case 148:
+      return {"cannot read source file", Subject::kSource};
+    case 122:  // the close that completes the target before
+    case 133:
+    case 137:
+    case 138:
+    case 141:
+    case 142:
+    case 143:
+    case 144:
+    case 149:
+    case 152:
+      return {"cannot write destination file", Subject::kDestination};
+    default:
+      break;
+  }
+  if (at >= 62 && at <= 79) return {"cannot read quote file", Subject::kQuoteFile};
+  if (at >= 80 && at <= 105) return {"cannot compose the quote block", Subject::kNone};
+  return {"", Subject::kNone};
+}
+
+Text SubjectName(const RunState& state, Subject subject) {
+  switch (subject) {
+    case Subject::kConfig:
+      return kConfigFileName;
+    case Subject::kQuoteFile:
+      return TrimTrailingBlanks(state.record.QuotePath());
+    case Subject::kTargetList:
+      return kTargetListName;
+    case Subject::kSource:
+      return state.fields[1];
+    case Subject::kDestination:
+      return TrimTrailingBlanks(state.fields[2]);
+    case Subject::kNone:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
+
+Text DiagnosticLine(const RunState& state, const Fault& fault) {
+  const Text error = fault.systemError() != 0 ? Text(std::strerror(fault.systemError()))
+                     : fault.description().empty() ? FaultDescription(fault.code())
+                                                   : fault.description();
+  // A fault with words of its own says what failed and names its file.
+  if (fault.systemError() == 0 && !fault.description().empty()) return "pithyday: " + ShownName(error);
+  Step step = StepAt(state);
+  // The file that failed names itself: the console, or a destination that was
+  // completed after the next target line was read.
+  Text file = fault.detail();
+  if (state.location == 1) {
+    step = {"cannot use the console", Subject::kNone};
+    file = "standard output";
+  } else if (file == "CON") {
+    step = {"cannot write to the console", Subject::kNone};
+    file = "standard output";
+  } else if (file.empty()) {
+    file = SubjectName(state, step.subject);
+    if (file.empty() && step.subject != Subject::kNone) file = "(no name)";
+  }
+  if (step.what.empty()) return "pithyday: " + error + " at location " + std::to_string(state.location);
+  if (step.subject == Subject::kNone && file.empty()) return "pithyday: " + step.what + ": " + error;
+  return "pithyday: " + step.what + ": " + ShownName(file) + ": " + error;
+}
 
 MemoryFigures MeasureMemory(const RunState& state) {
   // The text this pass holds: the quote, or the block once it is composed.
@@ -23,7 +135,8 @@ MemoryFigures MeasureMemory(const RunState& state) {
           ClampToLong32(platform::AvailableMemory()), ClampToLong32(platform::StackLeft())};
 }
 
-std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryFigures& memory) {
+std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryFigures& memory,
+                              bool keyCanCome) {
   std::vector<Text> lines;
   lines.push_back("PITHYDAY: There has been an error while executing program ID:");
   lines.push_back("          PITHYDAY.EXE    Error report:");
@@ -60,16 +173,18 @@ std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryF
   lines.push_back(Line({"c_file_info:", static_cast<long>(state.channels.ChannelMode(kConsoleChannel)),
                         static_cast<long>(state.channels.ChannelHandle(kConsoleChannel))}));
   lines.push_back("");
-  lines.push_back("PRESS Y for a description of the error, any other key to exit...");
+  if (keyCanCome) lines.push_back("PRESS Y for a description of the error, any other key to exit...");
   return lines;
 }
 
 int ReportFatalError(RunState& state, const Fault& fault, ReportScreen& screen) {
   try {
-    const std::vector<Text> lines = ReportLines(state, fault, MeasureMemory(state));
+    const bool keyCanCome = screen.KeyCanCome();
+    const std::vector<Text> lines = ReportLines(state, fault, MeasureMemory(state), keyCanCome);
+    if (!screen.IsTerminal()) screen.Line(DiagnosticLine(state, fault));
     screen.Clear();
     for (const Text& line : lines) screen.Line(line);
-    if (state.consoleReady == 0) return kExitFault;
+    if (state.consoleReady == 0 || !keyCanCome) return kExitFault;
     state.keyAnswer = screen.WaitKey();
     if (UpperCase(state.keyAnswer) == "Y") RaiseFault(fault.code());
   } catch (const Fault& unhandled) {

@@ -18,6 +18,10 @@ class ReportScreen {
   virtual void Line(const Text& text) = 0;
   // Waits for a key; the empty text when no key can come (no terminal).
   virtual Text WaitKey() = 0;
+  // Whether the report is drawn on a terminal rather than written to a log.
+  virtual bool IsTerminal() const = 0;
+  // Whether a key can be read at all.
+  virtual bool KeyCanCome() const = 0;
 };
 
 // The three free-memory figures of the report.
@@ -28,13 +32,19 @@ struct MemoryFigures {
 };
 MemoryFigures MeasureMemory(const RunState& state);
 
-// The lines of the report up to, and including, the key prompt (or the
-// warning lines when the console was never ready).
-std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryFigures& memory);
+// The lines of the report up to, and including, the key prompt when a key
+// can come (or the warning lines when the console was never ready).
+std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryFigures& memory,
+                              bool keyCanCome);
+
+// The line that starts a report in a log, for the sysop to act on:
+// "pithyday: what failed: file: system error text", or, for a fault that
+// concerns no file, "pithyday: what failed: description".
+Text DiagnosticLine(const RunState& state, const Fault& fault);
 
 // Shows the report, waits for the key and gives the exit status. A "Y"
 // raises the fault again with no handler: its one-line description follows
-// the report.
+// the report. In a log the report starts with its diagnostic line.
 int ReportFatalError(RunState& state, const Fault& fault, ReportScreen& screen);
 
 }  // namespace pithy

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "tests/support/fixed_clock.h"
 #include "tests/support/memory_file_system.h"
 
@@ -10,14 +12,23 @@ namespace {
 
 class FakeScreen : public ReportScreen {
  public:
-  explicit FakeScreen(Text key) : key_(std::move(key)) {}
+  explicit FakeScreen(Text key, bool terminal = true, bool keyboard = true)
+      : key_(std::move(key)), terminal_(terminal), keyboard_(keyboard) {}
   void Clear() override { lines.push_back("<clear>"); }
   void Line(const Text& text) override { lines.push_back(text); }
-  Text WaitKey() override { return key_; }
+  Text WaitKey() override {
+    ++waits;
+    return key_;
+  }
+  bool IsTerminal() const override { return terminal_; }
+  bool KeyCanCome() const override { return keyboard_; }
   std::vector<Text> lines;
+  int waits = 0;
 
  private:
   Text key_;
+  bool terminal_;
+  bool keyboard_;
 };
 
 const MemoryFigures kMemory{32767, 1000, 2000};
@@ -35,7 +46,7 @@ struct Fixture {
 TEST(FatalReportTest, LinesOfTheReport) {
   Fixture f;
   f.state.location = 2;
-  const auto lines = ReportLines(f.state, Fault(kIllegalCall), kMemory);
+  const auto lines = ReportLines(f.state, Fault(kIllegalCall), kMemory, true);
   const std::vector<Text> head = {
       "PITHYDAY: There has been an error while executing program ID:",
       "          PITHYDAY.EXE    Error report:",
@@ -67,13 +78,13 @@ TEST(FatalReportTest, UnableToOpenAtLocation121Only) {
   Fixture f;
   f.state.fields[1] = "C:\\BBS\\NEWS.SRC";
   f.state.location = 121;
-  EXPECT_EQ(ReportLines(f.state, Fault(kFileNotFound), kMemory)[5],
+  EXPECT_EQ(ReportLines(f.state, Fault(kFileNotFound), kMemory, true)[5],
             "Error description:Unable to open C:\\BBS\\NEWS.SRC");
-  EXPECT_EQ(ReportLines(f.state, Fault(kFileNotFound), kMemory)[3], "Internal error number:  105 ");
+  EXPECT_EQ(ReportLines(f.state, Fault(kFileNotFound), kMemory, true)[3], "Internal error number:  105 ");
   f.state.location = 123;
-  EXPECT_EQ(ReportLines(f.state, Fault(kPathNotFound), kMemory)[5],
+  EXPECT_EQ(ReportLines(f.state, Fault(kPathNotFound), kMemory, true)[5],
             "Error description:Error description not available for this error");
-  EXPECT_NE(ReportLines(f.state, Fault(kPathNotFound), kMemory)[8].find("LOC: 7B "), std::string::npos);
+  EXPECT_NE(ReportLines(f.state, Fault(kPathNotFound), kMemory, true)[8].find("LOC: 7B "), std::string::npos);
 }
 
 TEST(FatalReportTest, ConsoleNotReadyGivesTheWarningsAndNoPrompt) {
@@ -100,6 +111,81 @@ TEST(FatalReportTest, TheKeyAnswer) {
     EXPECT_EQ(ReportFatalError(f.state, Fault(kFileNotFound, "X"), screen), kExitFault);
     EXPECT_EQ(screen.lines.back() == "File not found", c.described) << c.key;
     EXPECT_EQ(f.state.keyAnswer, c.key);
+  }
+}
+
+// In a log the report starts with a line the sysop can act on; the prompt is
+// there only when a key can come, and without one nothing waits.
+TEST(FatalReportTest, LogLineAndPrompt) {
+  const struct {
+    bool terminal, keyboard;
+    bool logLine, prompt;
+  } cases[] = {
+      {true, true, false, true},
+      {true, false, false, false},
+      {false, true, true, true},
+      {false, false, true, false},
+  };
+  const Text prompt = "PRESS Y for a description of the error, any other key to exit...";
+  for (const auto& c : cases) {
+    Fixture f;
+    f.state.location = 2;
+    FakeScreen screen("n", c.terminal, c.keyboard);
+    EXPECT_EQ(ReportFatalError(f.state, Fault(kIllegalCall), screen), kExitFault);
+    const std::string name = std::string(c.terminal ? "terminal" : "log") + (c.keyboard ? ", keyboard" : "");
+    EXPECT_EQ(screen.lines.front(), c.logLine ? "pithyday: fault raised by the DEBUG word: Illegal function call"
+                                              : "<clear>")
+        << name;
+    EXPECT_EQ(screen.lines.back() == prompt, c.prompt) << name;
+    EXPECT_EQ(screen.lines.back(), c.prompt ? prompt : "") << name;
+    EXPECT_EQ(screen.waits, c.keyboard ? 1 : 0) << name;
+  }
+}
+
+// The log line of each kind of fault: what failed, the file, and the
+// system's error text; the file the fault names itself wins over the step's.
+TEST(FatalReportTest, DiagnosticLines) {
+  const struct {
+    int location;
+    Fault fault;
+    std::string line;
+  } cases[] = {
+      {60, Fault(kFileNotFound, "/srv/bbs/QUOTES.TXT", ENOENT),
+       "pithyday: cannot open quote file: /srv/bbs/QUOTES.TXT: No such file or directory"},
+      {3, Fault(kPermissionDenied, "PITHYDAY.CFG", EACCES),
+       "pithyday: cannot open configuration file: PITHYDAY.CFG: Permission denied"},
+      {3, Fault(kPermissionDenied, "PITHYDAY.CFG"),
+       "pithyday: cannot open configuration file: PITHYDAY.CFG: Permission denied"},
+      {72, Fault(kDeviceIoError, "", EIO), "pithyday: cannot read quote file: QUOTES.TXT: Input/output error"},
+      {73, Fault(kOutOfTextSpace),
+       "pithyday: a quote is longer than 32767 bytes in quote file: QUOTES.TXT: Out of string space"},
+      {77, Fault(kIllegalCall), "pithyday: quote 4 is empty in quote file: QUOTES.TXT: Illegal function call"},
+      {112, Fault(kFileNotFound, "PITHYDAY.FIL", ENOENT),
+       "pithyday: cannot open target list: PITHYDAY.FIL: No such file or directory"},
+      {121, Fault(kFileNotFound, "NEWS\x1B[2J.SRC", ENOENT),
+       "pithyday: cannot open source file: NEWS?[2J.SRC: No such file or directory"},
+      {121, Fault(kBadFileName), "pithyday: cannot open source file: (no name): Bad file name"},
+      {123, Fault(kPathNotFound, "NODIR/B.TXT", ENOENT),
+       "pithyday: cannot create destination file: NODIR/B.TXT: No such file or directory"},
+      {123, Fault::Described(kPathFileAccessError, "Destination A.TXT is the source file itself"),
+       "pithyday: Destination A.TXT is the source file itself"},
+      {133, Fault(kDiskFull, "", ENOSPC), "pithyday: cannot write destination file: B.TXT: No space left on device"},
+      {122, Fault(kDiskFull, "OLD.BBS", ENOSPC),
+       "pithyday: cannot write destination file: OLD.BBS: No space left on device"},
+      {119, Fault(kDeviceIoError, "CON", EPIPE), "pithyday: cannot write to the console: standard output: Broken pipe"},
+      {1, Fault(kDeviceUnavailable, "", EBADF), "pithyday: cannot use the console: standard output: Bad file descriptor"},
+      {2, Fault(kIllegalCall), "pithyday: fault raised by the DEBUG word: Illegal function call"},
+      {85, Fault(kOutOfTextSpace), "pithyday: cannot compose the quote block: Out of string space"},
+      {17, Fault(kOverflow), "pithyday: Overflow at location 17"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.state.record.SetQuotePath("QUOTES.TXT");
+    f.state.quoteNumberSought = 4;
+    f.state.fields[1] = "";
+    f.state.fields[2] = "B.TXT ";
+    f.state.location = c.location;
+    EXPECT_EQ(DiagnosticLine(f.state, c.fault), c.line);
   }
 }
 

@@ -1,5 +1,8 @@
 // pithyday: publishes the quote of the day into the board's screen files.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "calendar/calendar.h"
 #include "common/system_values.h"
@@ -14,12 +17,20 @@
 int main(int argc, char** argv) {
   // The stack is measured for the fault report from here.
   platform::StackLeft();
+  if (const pithy::LinuxWord word = pithy::LinuxWordOf(argc, argv); word != pithy::LinuxWord::kNone) {
+    const char* text = word == pithy::LinuxWord::kHelp ? pithy::kHelpText : pithy::kVersionText;
+    if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "pithyday: cannot write to standard output: %s\n", std::strerror(errno));
+      return pithy::kExitFault;
+    }
+    return pithy::kExitNormal;
+  }
   // The sysop's site text for the credit lines; unset or empty gives none.
   const char* site = std::getenv("PITHYDAY_SITE");
   const pithy::Text siteText = pithy::LimitSiteText(site == nullptr ? "" : site);
   try {
     return pithy::RunPublisher(pithy::CommandText(argc, argv), siteText, platform::PosixFileSystem(),
-                               platform::SystemClock());
+                               platform::SystemClock(), pithy::StandardError());
   } catch (const pithy::CalendarRefusal& refusal) {
     auto screen = pithy::OpenReportScreen();
     screen->Line(refusal.what());

@@ -1,34 +1,29 @@
 #include "publisher/quote_selection.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "common/system_values.h"
 
 namespace pithy {
 
-namespace {
-
-// The quote number of a random-mode run: seeded from the date and the clock,
-// so that runs on different days, or at different times, draw differently.
-std::int32_t DrawQuoteNumber(RunState& state) {
-  const Text date = DateText(state.clock);
-  const double a = TextToNumber(MidText(date, 3, 2));
-  const double b = TextToNumber(LeftText(date, 2));
-  long s = RoundToInteger(ClockSeconds(state.clock) + a * b, IntKind::kLong);
-  s = RoundToInteger(static_cast<double>(s) + TextToNumber(RightText(date, 2)), IntKind::kLong);
-  const long s1 = RoundToInteger(static_cast<double>(IntMod(s, 32766)), IntKind::kShort);
-  state.random.Reseed(static_cast<double>(s1));
-  state.random.Next();
-  state.random.Reseed(static_cast<double>(s));
-  if (state.record.QuoteCount() == 0) {
-    state.WriteConsole({"Please select option 3 from the menu in PITHYSET to rebuild"});
-    state.WriteConsole({"the quick index file"});
-    throw EndRun{kExitStopped};
+std::int32_t DrawQuoteNumber(platform::Clock& clock, Random& random, std::int32_t count, int pass,
+                             long exhausted) {
+  const Text date = DateText(clock);
+  const auto month = static_cast<std::uint64_t>(TextToNumber(LeftText(date, 2)));
+  const auto day = static_cast<std::uint64_t>(TextToNumber(MidText(date, 4, 2)));
+  const auto year = static_cast<std::uint64_t>(TextToNumber(RightText(date, 4)));
+  // The seconds at the resolution they come with: the bits of the value.
+  const auto seconds = std::bit_cast<std::uint32_t>(ClockSeconds(clock));
+  const std::uint64_t moment = ((year * 10000 + month * 100 + day) << 32) | seconds;
+  random.Reseed(Mix64(Mix64(moment) ^ static_cast<std::uint64_t>(pass)));
+  for (;;) {
+    const auto number = static_cast<std::int32_t>(random.NextBelow(static_cast<std::uint32_t>(count))) + 1;
+    if (number != exhausted || count == 1) return number;
   }
-  const double r = state.random.Next();
-  return static_cast<std::int32_t>(
-      RoundToInteger(FloorOf(r * state.record.QuoteCount()) + 1, IntKind::kLong));
 }
+
+namespace {
 
 [[noreturn]] void RunOut(RunState& state) {
   state.location = 66;
@@ -40,11 +35,11 @@ std::int32_t DrawQuoteNumber(RunState& state) {
   state.location = 69;
   state.channels.Close(kResetChannel);
   state.location = 70;
-  if (!state.restarted) throw RestartRun{};
+  if (!state.restarted) throw RestartRun{state.quoteNumberSought};
   // A pass after a restart that runs out again would run out every time:
   // the file holds no complete quote for the number this pass looked for.
   state.WriteConsole({"No complete quote numbered", state.quoteNumberSought, "in ",
-                      TrimTrailingBlanks(state.record.QuotePath()),
+                      ShownName(TrimTrailingBlanks(state.record.QuotePath())),
                       ": every quote must end with an empty line."});
   throw EndRun{kExitStopped};
 }
@@ -64,7 +59,21 @@ void SelectQuote(RunState& state) {
   }
   state.location = 60;
   state.channels.Close(kConfigChannel);
-  if (record.QuoteMode() == 'R') record.SetLastQuote(DrawQuoteNumber(state));
+  if (record.QuoteMode() == 'R') {
+    if (record.QuoteCount() == 0) {
+      state.WriteConsole({"Please select option 3 from the menu in PITHYSET to rebuild"});
+      state.WriteConsole({"the quick index file"});
+      throw EndRun{kExitStopped};
+    }
+    // A count past 32767, written by an older utility, reads as negative.
+    if (record.QuoteCount() < 0) {
+      state.WriteConsole(
+          {"The quote count in PITHYDAY.CFG is not valid: reindex the quote file with PITHYSET (option 3)."});
+      throw EndRun{kExitStopped};
+    }
+    record.SetLastQuote(DrawQuoteNumber(state.clock, state.random, record.QuoteCount(), state.restarted ? 2 : 1,
+                                        state.exhaustedNumber));
+  }
   const std::int32_t wanted = record.LastQuote();
   state.quoteNumberSought = wanted;
   state.WriteConsole({"Quote number:", static_cast<long>(wanted), "chosen(",

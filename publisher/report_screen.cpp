@@ -46,6 +46,8 @@ class TerminalReportScreen final : public ReportScreen {
     if (!console_.HasKeyboard()) return {};
     return KeyOrNothing([this] { return console_.WaitKey(); });
   }
+  bool IsTerminal() const override { return true; }
+  bool KeyCanCome() const override { return keyboard_ != nullptr; }
 
  private:
   platform::PosixTerminalOutput output_;
@@ -68,6 +70,8 @@ class PlainReportScreen final : public ReportScreen {
     Keyboard keyboard(input.get(), platform::TerminalIsUtf8());
     return KeyOrNothing([&keyboard] { return keyboard.WaitKey(); });
   }
+  bool IsTerminal() const override { return false; }
+  bool KeyCanCome() const override { return platform::IsTerminal(kKeyboardFd); }
 };
 
 }  // namespace

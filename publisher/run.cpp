@@ -1,5 +1,7 @@
 #include "publisher/run.h"
 
+#include <string_view>
+
 #include "publisher/dvcheck.h"
 #include "publisher/fatal_report.h"
 #include "publisher/quote_selection.h"
@@ -54,18 +56,30 @@ int RunPass(RunState& state, const Text& command) {
 
 }  // namespace
 
-int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs,
-                 platform::Clock& clock) {
+LinuxWord LinuxWordOf(int argc, const char* const* argv) {
+  if (argc != 2) return LinuxWord::kNone;
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h") return LinuxWord::kHelp;
+  if (word == "--version") return LinuxWord::kVersion;
+  return LinuxWord::kNone;
+}
+
+int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock,
+                 Diagnostics& diagnostics) {
   bool restarted = false;
+  long exhaustedNumber = 0;
   for (;;) {
     RunState state(fs, clock);
     state.restarted = restarted;
+    state.exhaustedNumber = exhaustedNumber;
     state.siteText = siteText;
+    state.diagnostics = &diagnostics;
     try {
       return RunPass(state, command);
-    } catch (const RestartRun&) {
+    } catch (const RestartRun& restart) {
       state.channels.CloseAll();
       restarted = true;
+      exhaustedNumber = restart.exhaustedNumber;
     } catch (const Fault& fault) {
       const auto screen = OpenReportScreen();
       return ReportFatalError(state, fault, *screen);

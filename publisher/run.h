@@ -4,12 +4,15 @@
 #include "common/text_conventions.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "publisher/diagnostics.h"
 
 namespace pithy {
 
 // Runs the publisher for the command text and gives its exit status. A fault
-// ends the run in the fatal error report, on standard error.
-int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock);
+// ends the run in the fatal error report, on standard error; warnings go to
+// the diagnostics.
+int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock,
+                 Diagnostics& diagnostics);
 
 // The lines of the usage request.
 inline constexpr const char* kUsageLines[] = {
@@ -23,5 +26,33 @@ inline constexpr const char* kUsageLines[] = {
 };
 
 inline constexpr char kBanner[] = "PITHYDAY 4.03 - quote of the day for your board";
+
+// The words a Linux user types, answered before anything is read or created.
+enum class LinuxWord { kNone, kHelp, kVersion };
+// Exactly one argument, "--help" or "-h", or "--version"; anything else is
+// the board's own command line.
+LinuxWord LinuxWordOf(int argc, const char* const* argv);
+
+inline constexpr char kHelpText[] =
+    "Usage: pithyday [/? | DEBUG]\n"
+    "       pithyday --help | -h | --version\n"
+    "\n"
+    "Publishes the quote of the day into a board's screen files. Run it in the\n"
+    "board's directory: it reads PITHYDAY.CFG (made with pithyset) and the quote\n"
+    "file named there, shows the quote on standard output, and writes every\n"
+    "target of PITHYDAY.FIL.\n"
+    "\n"
+    "  /?          print the usage lines in the board's own form and exit\n"
+    "  DEBUG       show the fatal error report (in any case of letters)\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the name and version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  PITHYDAY_SITE  the site text of the credit line, at most 56 bytes\n"
+    "\n"
+    "Exit status: 0 a normal run, 1 a foreseen stop, 2 a fault (reported on\n"
+    "standard error). See pithyday(1).\n";
+
+inline constexpr char kVersionText[] = "pithyday 4.03\n";
 
 }  // namespace pithy

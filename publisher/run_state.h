@@ -10,6 +10,7 @@
 #include "common/text_conventions.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "publisher/diagnostics.h"
 #include "publisher/field_splitter.h"
 
 namespace pithy {
@@ -49,16 +50,29 @@ struct RunState {
   long quoteNumberSought = 0;
   // Whether this pass is the one after a restart.
   bool restarted = false;
+  // The quote number that ran out on the pass before the restart (0: none).
+  // The only thing a restart carries over: a random draw must not fall on it
+  // again.
+  long exhaustedNumber = 0;
   // The site text of the credit lines.
   Text siteText;
+
+  // Where warnings go; none in tests that do not look at them.
+  Diagnostics* diagnostics = nullptr;
 
   void WriteConsole(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine) {
     channels.WriteLine(kConsoleChannel, items, end);
   }
+  void Warn(const Text& what) {
+    if (diagnostics != nullptr) diagnostics->Line("pithyday: warning: " + what);
+  }
 };
 
-// Thrown to begin the run again from its first step.
-struct RestartRun {};
+// Thrown to begin the run again from its first step, with the quote number
+// that ran out.
+struct RestartRun {
+  long exhaustedNumber;
+};
 // Thrown to end the run in order, with the exit status of the program.
 struct EndRun {
   int status;

@@ -8,14 +8,54 @@ namespace pithy {
 
 namespace {
 
-void WriteAsLine(RunState& state, const Text& text) {
+// What is spliced into a destination, with the line ends of its source.
+struct SplicedTexts {
+  Text lineEnd;
+  Text block;
+  CreditLines credits;
+};
+
+// A text composed with CR LF between its lines, as a Linux file writes it.
+// Its lines hold no CR LF of their own: a DOS line cannot hold a CR, a Linux
+// line cannot hold an LF.
+Text WithLinuxLineEnds(const Text& text) {
+  Text converted;
+  converted.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kCR && i + 1 < text.size() && text[i + 1] == kLF) continue;
+    converted += text[i];
+  }
+  return converted;
+}
+
+void WriteAsLine(RunState& state, const SplicedTexts& texts, const Text& text) {
   state.channels.Write(kDestinationChannel, text);
-  state.channels.Write(kDestinationChannel, kCRLF);
+  state.channels.Write(kDestinationChannel, texts.lineEnd);
+}
+
+// The bytes from the source's first byte 26 on (an art file's SAUCE record)
+// end the destination as they are.
+void CopyAfterData(RunState& state) {
+  char piece[8192];
+  for (;;) {
+    state.location = 148;
+    const std::size_t got = state.channels.ReadAfterData(kSourceChannel, piece, sizeof piece);
+    if (got == 0) return;
+    state.location = 149;
+    state.channels.Write(kDestinationChannel, std::string_view(piece, got));
+  }
+}
+
+void WarnOfBlanks(RunState& state, const Text& destination) {
+  if (destination.empty()) return;
+  const Text shown = "destination '" + ShownName(destination) + "' ";
+  if (destination.front() == ' ') state.Warn(shown + "begins with a blank, which is part of the file name");
+  if (destination.back() == ' ') state.Warn(shown + "ends with a blank, which is not part of the file name");
 }
 
 // Copies one source to its destination with the first marker line replaced.
-void SpliceTarget(RunState& state, const CreditLines& credits, const Text& source, const Text& destination,
-                  const Text& marker, const Text& style) {
+void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text& source,
+                  const Text& destination, const Text& marker, const Text& style) {
   Channels& channels = state.channels;
   state.location = 120;
   channels.Close(kSourceChannel);
@@ -36,9 +76,11 @@ void SpliceTarget(RunState& state, const CreditLines& credits, const Text& sourc
   state.location = 124;
   if (channels.AtEnd(kSourceChannel)) {
     state.location = 125;
-    state.WriteConsole({"File " + source + " is 0 bytes long! Terminating!"});
+    state.WriteConsole({"File " + ShownName(source) + " is 0 bytes long! Terminating!"});
     throw EndRun{kExitStopped};
   }
+  const SplicedTexts& texts = spliced[channels.Convention(kSourceChannel) == LineConvention::kDos ? 0 : 1];
+  const CreditLines& credits = texts.credits;
   state.location = 127;
   bool matched = false;
   do {
@@ -50,25 +92,25 @@ void SpliceTarget(RunState& state, const CreditLines& credits, const Text& sourc
       matched = true;
     } else {
       state.location = 133;
-      WriteAsLine(state, line);
+      WriteAsLine(state, texts, line);
     }
     state.location = 135;
   } while (!matched && !channels.AtEnd(kSourceChannel));
   state.location = 136;
   if (matched) {
     state.location = 137;
-    WriteAsLine(state, state.block);
+    WriteAsLine(state, texts, texts.block);
     if (style == "0") {
       state.location = 138;
-      WriteAsLine(state, credits.style0);
+      WriteAsLine(state, texts, credits.style0);
     } else if (style == "1") {
       state.location = 141;
       state.location = 142;
-      WriteAsLine(state, credits.style1);
+      WriteAsLine(state, texts, credits.style1);
     } else if (style == "2") {
       state.location = 143;
       state.location = 144;
-      WriteAsLine(state, credits.style2);
+      WriteAsLine(state, texts, credits.style2);
     }
   }
   state.location = 147;
@@ -76,8 +118,13 @@ void SpliceTarget(RunState& state, const CreditLines& credits, const Text& sourc
     state.location = 148;
     const Text line = channels.ReadLine(kSourceChannel);
     state.location = 149;
-    WriteAsLine(state, line);
+    WriteAsLine(state, texts, line);
     state.location = 147;
+  }
+  CopyAfterData(state);
+  if (!matched) {
+    state.Warn("marker '" + ShownName(marker) + "' not found in " + ShownName(source) + ": " +
+               ShownName(destination) + " is an unchanged copy");
   }
 }
 
@@ -87,6 +134,13 @@ void PublishTargets(RunState& state) {
   state.block = ComposeQuoteBlock(state.quote, DateText(state.clock), state.record.IncludeDate(),
                                   state.record.IncludeDayInfo(), state.location);
   const CreditLines credits = ComposeCreditLines(state.siteText, state.location);
+  // A destination keeps its source's line ends: index 0 for DOS, 1 for Linux.
+  const SplicedTexts spliced[2] = {
+      {kCRLF, state.block, credits},
+      {"\n",
+       WithLinuxLineEnds(state.block),
+       {WithLinuxLineEnds(credits.style0), WithLinuxLineEnds(credits.style1), WithLinuxLineEnds(credits.style2)}},
+  };
 
   Channels& channels = state.channels;
   state.location = 112;
@@ -106,8 +160,9 @@ void PublishTargets(RunState& state) {
     const Text& source = state.fields[1];
     const Text& destination = state.fields[2];
     state.location = 119;
-    state.WriteConsole({source + " >>> " + destination});
-    SpliceTarget(state, credits, source, destination, state.fields[3], state.fields[4]);
+    state.WriteConsole({ShownName(source) + " >>> " + ShownName(destination)});
+    WarnOfBlanks(state, destination);
+    SpliceTarget(state, spliced, source, destination, state.fields[3], state.fields[4]);
   }
 }
 

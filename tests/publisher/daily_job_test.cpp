@@ -273,8 +273,8 @@ TEST_F(DailyJobTest, ForeseenStops) {
 // names the quote file.
 TEST_F(DailyJobTest, RunsThatNoRestartCanHelp) {
   board_.Write("PITHYDAY.FIL", "A.TXT,B.TXT,MARK\r\n");
-  ConfigRecord negativeCount = BoardConfig('R', 0);
-  negativeCount.SetQuoteCount(-3);  // more than 32767 quotes were counted
+  ConfigRecord countOfOne = BoardConfig('R', 0);
+  countOfOne.SetQuoteCount(1);
   const struct {
     const char* name;
     std::string quotes;
@@ -283,7 +283,7 @@ TEST_F(DailyJobTest, RunsThatNoRestartCanHelp) {
       {"empty quote file", "", BoardConfig('S', 0)},
       {"no complete quote", "Only one.\r\n", BoardConfig('S', 0)},
       {"other mode past the end", kThreeQuotes, BoardConfig('x', 9)},
-      {"random mode with a negative count", kThreeQuotes, negativeCount},
+      {"random mode with one unfinished quote", "Only one.\r\n", countOfOne},
   };
   for (const auto& c : cases) {
     board_.Write("QUOTES.TXT", c.quotes);

@@ -19,26 +19,27 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The report for a fault of the code at the location, in a run whose console
-// was ready; the line of figures is checked by its shape.
-void ExpectReport(const std::string& screen, int code, const std::string& location,
+// was ready, as a log gets it: the line for the sysop first, and no key
+// prompt, since no key can come. The line of figures is checked by its shape.
+void ExpectReport(const std::string& screen, const std::string& logLine, int code, const std::string& location,
                   const std::string& description) {
   const auto lines = Lines(screen);
   ASSERT_EQ(lines.size(), 12u) << screen;
-  EXPECT_EQ(lines[0], "PITHYDAY: There has been an error while executing program ID:");
-  EXPECT_EQ(lines[1], "          PITHYDAY.EXE    Error report:");
-  EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3], "Internal error number:  " + std::to_string(2 * code - 1) + " ");
-  EXPECT_EQ(lines[4], "DEVICE REPORTING ERROR: Locus code 0 ");
-  EXPECT_EQ(lines[5], "Error description:" + description);
-  EXPECT_EQ(lines[6], "Suggested action: None");
-  EXPECT_EQ(lines[7], "Error codes:");
+  EXPECT_EQ(lines[0], logLine);
+  EXPECT_EQ(lines[1], "PITHYDAY: There has been an error while executing program ID:");
+  EXPECT_EQ(lines[2], "          PITHYDAY.EXE    Error report:");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "Internal error number:  " + std::to_string(2 * code - 1) + " ");
+  EXPECT_EQ(lines[5], "DEVICE REPORTING ERROR: Locus code 0 ");
+  EXPECT_EQ(lines[6], "Error description:" + description);
+  EXPECT_EQ(lines[7], "Suggested action: None");
+  EXPECT_EQ(lines[8], "Error codes:");
   EXPECT_TRUE(
-      std::regex_match(lines[8], std::regex("FF: [0-9]+ LOC: " + location +
+      std::regex_match(lines[9], std::regex("FF: [0-9]+ LOC: " + location +
                                             " C\\$: [0-9A-F]+:[0-9A-F]+ 0: [0-9]+ -1: [0-9]+ -2: [0-9]+ ")))
-      << lines[8];
-  EXPECT_EQ(lines[9], "c_file_info: 2  1 ");
-  EXPECT_EQ(lines[10], "");
-  EXPECT_EQ(lines[11], "PRESS Y for a description of the error, any other key to exit...");
+      << lines[9];
+  EXPECT_EQ(lines[10], "c_file_info: 2  1 ");
+  EXPECT_EQ(lines[11], "");
 }
 
 const std::string kNotAvailable = "Error description not available for this error";
@@ -49,15 +50,28 @@ TEST(FatalReportE2eTest, FaultsAtTheirSteps) {
     std::string quotes;
     std::string targets;  // empty: no PITHYDAY.FIL
     std::int32_t lastQuote;
+    std::string logLine;
     int code;
     const char* location;
     std::string description;
   } cases[] = {
-      {"missing source", "Q.\r\n\r\n", "NEWS.SRC,NEWS.BBS,X\r\n", 0, 53, "79", "Unable to open NEWS.SRC"},
-      {"missing destination directory", "Q.\r\n\r\n", "A.TXT,NODIR/B.TXT,X\r\n", 0, 76, "7B", kNotAvailable},
-      {"missing PITHYDAY.FIL", "Q.\r\n\r\n", "", 0, 53, "70", kNotAvailable},
-      {"empty quote chosen", "\r\nQ.\r\n\r\n", "A.TXT,B.TXT,X\r\n", 0, 5, "4D", kNotAvailable},
-      {"empty target line", "Q.\r\n\r\n", "A.TXT,B.TXT,X\r\n\r\n", 0, 64, "79", "Unable to open "},
+      {"missing source", "Q.\r\n\r\n", "NEWS.SRC,NEWS.BBS,X\r\n", 0,
+       "pithyday: cannot open source file: NEWS.SRC: No such file or directory", 53, "79",
+       "Unable to open NEWS.SRC"},
+      {"missing destination directory", "Q.\r\n\r\n", "A.TXT,NODIR/B.TXT,X\r\n", 0,
+       "pithyday: cannot create destination file: NODIR/B.TXT: No such file or directory", 76, "7B",
+       kNotAvailable},
+      {"destination is a directory", "Q.\r\n\r\n", "A.TXT,.,X\r\n", 0,
+       "pithyday: cannot create destination file: .: Is a directory", 75, "7B", kNotAvailable},
+      {"missing PITHYDAY.FIL", "Q.\r\n\r\n", "", 0,
+       "pithyday: cannot open target list: PITHYDAY.FIL: No such file or directory", 53, "70", kNotAvailable},
+      {"empty quote chosen", "\r\nQ.\r\n\r\n", "A.TXT,B.TXT,X\r\n", 0,
+       "pithyday: quote 1 is empty in quote file: QUOTES.TXT: Illegal function call", 5, "4D", kNotAvailable},
+      {"empty target line", "Q.\r\n\r\n", "A.TXT,B.TXT,X\r\n\r\n", 0,
+       "pithyday: cannot open source file: (no name): Bad file name", 64, "79", "Unable to open "},
+      {"source named with an escape sequence", "Q.\r\n\r\n", "\x1B[2JNEWS.SRC,NEWS.BBS,X\r\n", 0,
+       "pithyday: cannot open source file: ?[2JNEWS.SRC: No such file or directory", 53, "79",
+       "Unable to open \x1B[2JNEWS.SRC"},
   };
   for (const auto& c : cases) {
     Board board;
@@ -68,7 +82,7 @@ TEST(FatalReportE2eTest, FaultsAtTheirSteps) {
     const Outcome out = board.Run({});
     SCOPED_TRACE(c.name);
     EXPECT_EQ(out.status, 2);
-    ExpectReport(out.screen, c.code, c.location, c.description);
+    ExpectReport(out.screen, c.logLine, c.code, c.location, c.description);
   }
 }
 
@@ -76,10 +90,12 @@ TEST(FatalReportE2eTest, MissingQuoteFileAndTheDebugWord) {
   Board board;
   board.WriteConfig(BoardConfig());
   Outcome out = board.Run({});
-  ExpectReport(out.screen, 53, "3C", kNotAvailable);
+  ExpectReport(out.screen, "pithyday: cannot open quote file: QUOTES.TXT: No such file or directory", 53, "3C",
+               kNotAvailable);
   EXPECT_EQ(board.ReadConfig().LastQuote(), 1) << "the advance is on disk before the search";
   out = board.Run({"debug"});
-  ExpectReport(out.screen, 5, "2", kNotAvailable);
+  ExpectReport(out.screen, "pithyday: fault raised by the DEBUG word: Illegal function call", 5, "2",
+               kNotAvailable);
   EXPECT_EQ(out.status, 2);
 }
 
@@ -87,10 +103,11 @@ TEST(FatalReportE2eTest, ConsoleNeverReadyGivesTheWarnings) {
   Board board;
   const Outcome out = board.RunWithoutConsole({});
   const auto lines = Lines(out.screen);
-  ASSERT_EQ(lines.size(), 17u) << out.screen;
-  EXPECT_EQ(lines[3], "Internal error number:  135 ");
-  EXPECT_NE(lines[8].find("LOC: 1 "), std::string::npos);
-  const std::vector<std::string> warnings(lines.begin() + 9, lines.end());
+  ASSERT_EQ(lines.size(), 18u) << out.screen;
+  EXPECT_EQ(lines[0], "pithyday: cannot use the console: standard output: Bad file descriptor");
+  EXPECT_EQ(lines[4], "Internal error number:  135 ");
+  EXPECT_NE(lines[9].find("LOC: 1 "), std::string::npos);
+  const std::vector<std::string> warnings(lines.begin() + 10, lines.end());
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "WARNING: ABNORMAL RESULT FROM ACCESSING DOS!",
                           "WARNING: UNABLE TO REDIRECT OUTPUT!",
