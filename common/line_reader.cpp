@@ -49,7 +49,8 @@ bool LineReader::Fill() {
       // Bytes after a byte 26 are no text: a binary record there must not
       // make a Linux file a DOS one.
       decided_ = true;
-      convention_ = std::memchr(buffer_.get(), kCR, got) == nullptr ? LineConvention::kUnix : LineConvention::kDos;
+      convention_ =
+          std::memchr(buffer_.get(), kCR, got) == nullptr ? LineConvention::kUnix : LineConvention::kDos;
     }
     begin_ = 0;
     end_ = got;
@@ -155,8 +156,9 @@ LineReader::Blocks LineReader::SkipBlocks(std::int64_t count, std::size_t limit)
   if (scan.heldRegion > 0) {
     // The end of the data ends the last line, if a line was under way.
     const char last = ByteBefore(1);
-    const bool ended = convention_ == LineConvention::kUnix ? last == kLF
-                                                            : last == kCR || (last == kLF && ByteBefore(2) == kCR);
+    const bool ended = convention_ == LineConvention::kUnix
+                           ? last == kLF
+                           : last == kCR || (last == kLF && ByteBefore(2) == kCR);
     scan.result.trailing = true;
     scan.result.overLimit = scan.heldRegion + scan.heldLone + (ended ? 0 : 2) > limit;
   }

@@ -83,7 +83,7 @@ class LineReader {
   LineConvention convention_ = LineConvention::kDos;
   std::size_t afterData_ = 0;  // where the bytes from the byte 26 on begin
   std::size_t readEnd_ = 0;    // how far the buffer holds bytes of the file
-  char tail_[2] = {0, 0};   // the last two bytes of the buffer before this one
+  char tail_[2] = {0, 0};      // the last two bytes of the buffer before this one
 };
 
 }  // namespace pithy

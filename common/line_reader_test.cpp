@@ -158,7 +158,8 @@ TEST(LineReaderTest, BytesAfterTheData) {
       {"a second byte 26", "a\r\n", "\x1A\x1A" + sauce},
       {"just the byte 26", "a\r\n", "\x1A"},
       {"byte 26 first", "", "\x1A" + sauce},
-      {"past the buffer", Repeat(std::string(98, 'x') + "\r\n", n / 100), "\x1A" + std::string(n, 'y') + sauce},
+      {"past the buffer", Repeat(std::string(98, 'x') + "\r\n", n / 100),
+       "\x1A" + std::string(n, 'y') + sauce},
   };
   for (const auto& c : cases) {
     platform::MemoryFileSystem fs;
@@ -254,41 +255,25 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
   std::string loneCRs;
   for (int i = 0; i < 3; ++i) loneCRs += std::string(63, 'x') + "\r";
   const std::string fixtures[] = {
-      "",
-      "\r\n",
-      "\r",
-      "\n\r",
-      "A\r\n\r\nB",
-      "A\r\nB\r\n\r\n\r\nC\r\n",
-      "A\nB\r\n\r\n",
-      "A\r\rB\r\r",
-      std::string("A\r\n\x1A\r\n\r\n"),
-      "\r\n\n\r\n\r\n",
-      "A\r\n\r",
-      "\n\r\n\r\n",
-      "A\r\r\n\r",
+      "", "\r\n", "\r", "\n\r", "A\r\n\r\nB", "A\r\nB\r\n\r\n\r\nC\r\n", "A\nB\r\n\r\n", "A\r\rB\r\r",
+      std::string("A\r\n\x1A\r\n\r\n"), "\r\n\n\r\n\r\n", "A\r\n\r", "\n\r\n\r\n", "A\r\r\n\r",
       std::string(n - 1, 'x') + "\r\n\r\nB\r\n\r\n",        // a line end split by the boundary
       "A\r\n" + std::string(n - 4, 'y') + "\r\r\nC",        // an empty line's LF in the next read
       "A\r\n" + std::string(n - 5, 'y') + "\r\n\r\n\r\nC",  // an empty line split by the boundary
       std::string(n - 1, '\r') + "\n\r\nA\r\n\n\r",
       std::string(40, 'q') + "\r\n" + std::string(20, 'q') + "\r\r\n",
       "A\r\n" + std::string(58, 'x') + "\r\n\r\n",  // an empty line's LF in the next 64 bytes
-      loneCRs + "\r" + loneCRs,
-      std::string(43, 'x') + "\r",
+      loneCRs + "\r" + loneCRs, std::string(43, 'x') + "\r",
       std::string(127, 'x') + "\r",  // the data ends with a CR
       // Linux files.
-      "\n",
-      "A\n\nB",
-      "A\nB\n\n\nC\n",
-      "\n\n\n",
-      std::string("A\n\x1A\r\n\r\n"),
-      std::string(n - 1, 'x') + "\n\nB\n\n",   // an empty line split by the boundary
+      "\n", "A\n\nB", "A\nB\n\n\nC\n", "\n\n\n", std::string("A\n\x1A\r\n\r\n"),
+      std::string(n - 1, 'x') + "\n\nB\n\n",      // an empty line split by the boundary
       "A\n" + std::string(n - 3, 'y') + "\n\nC",  // an empty line first in the next read
-      std::string(n, 'x') + "\r\n\r\n\nA\n\n",  // CRs after the first 64 KB are line bytes
+      std::string(n, 'x') + "\r\n\r\n\nA\n\n",    // CRs after the first 64 KB are line bytes
       std::string(40, 'q') + "\n" + std::string(20, 'q') + "\n\n",
       std::string(63, 'x') + "\n" + std::string(63, 'x') + "\n\n" + std::string(62, 'x') + "\n\n",
       std::string(127, 'x') + "\n",  // the data ends with an LF
-      std::string(128, 'x'),          // the data ends inside a line
+      std::string(128, 'x'),         // the data ends inside a line
   };
   for (const bool avx2 : {true, false}) {
     LineReader::AllowAvx2(avx2);

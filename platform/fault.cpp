@@ -5,7 +5,10 @@
 namespace pithy {
 
 Fault::Fault(int code, std::string detail, int systemError)
-    : std::runtime_error(FaultDescription(code)), code_(code), systemError_(systemError), detail_(std::move(detail)) {}
+    : std::runtime_error(FaultDescription(code)),
+      code_(code),
+      systemError_(systemError),
+      detail_(std::move(detail)) {}
 
 Fault Fault::Described(int code, std::string description) {
   Fault fault(code);

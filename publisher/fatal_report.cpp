@@ -104,7 +104,7 @@ Text SubjectName(const RunState& state, Subject subject) {
 }  // namespace
 
 Text DiagnosticLine(const RunState& state, const Fault& fault) {
-  const Text error = fault.systemError() != 0 ? Text(std::strerror(fault.systemError()))
+  const Text error = fault.systemError() != 0      ? Text(std::strerror(fault.systemError()))
                      : fault.description().empty() ? FaultDescription(fault.code())
                                                    : fault.description();
   // A fault with words of its own says what failed and names its file.

@@ -133,8 +133,8 @@ TEST(FatalReportTest, LogLineAndPrompt) {
     FakeScreen screen("n", c.terminal, c.keyboard);
     EXPECT_EQ(ReportFatalError(f.state, Fault(kIllegalCall), screen), kExitFault);
     const std::string name = std::string(c.terminal ? "terminal" : "log") + (c.keyboard ? ", keyboard" : "");
-    EXPECT_EQ(screen.lines.front(), c.logLine ? "pithyday: fault raised by the DEBUG word: Illegal function call"
-                                              : "<clear>")
+    EXPECT_EQ(screen.lines.front(),
+              c.logLine ? "pithyday: fault raised by the DEBUG word: Illegal function call" : "<clear>")
         << name;
     EXPECT_EQ(screen.lines.back() == prompt, c.prompt) << name;
     EXPECT_EQ(screen.lines.back(), c.prompt ? prompt : "") << name;
@@ -156,10 +156,12 @@ TEST(FatalReportTest, DiagnosticLines) {
        "pithyday: cannot open configuration file: PITHYDAY.CFG: Permission denied"},
       {3, Fault(kPermissionDenied, "PITHYDAY.CFG"),
        "pithyday: cannot open configuration file: PITHYDAY.CFG: Permission denied"},
-      {72, Fault(kDeviceIoError, "", EIO), "pithyday: cannot read quote file: QUOTES.TXT: Input/output error"},
+      {72, Fault(kDeviceIoError, "", EIO),
+       "pithyday: cannot read quote file: QUOTES.TXT: Input/output error"},
       {73, Fault(kOutOfTextSpace),
        "pithyday: a quote is longer than 32767 bytes in quote file: QUOTES.TXT: Out of string space"},
-      {77, Fault(kIllegalCall), "pithyday: quote 4 is empty in quote file: QUOTES.TXT: Illegal function call"},
+      {77, Fault(kIllegalCall),
+       "pithyday: quote 4 is empty in quote file: QUOTES.TXT: Illegal function call"},
       {112, Fault(kFileNotFound, "PITHYDAY.FIL", ENOENT),
        "pithyday: cannot open target list: PITHYDAY.FIL: No such file or directory"},
       {121, Fault(kFileNotFound, "NEWS\x1B[2J.SRC", ENOENT),
@@ -169,11 +171,14 @@ TEST(FatalReportTest, DiagnosticLines) {
        "pithyday: cannot create destination file: NODIR/B.TXT: No such file or directory"},
       {123, Fault::Described(kPathFileAccessError, "Destination A.TXT is the source file itself"),
        "pithyday: Destination A.TXT is the source file itself"},
-      {133, Fault(kDiskFull, "", ENOSPC), "pithyday: cannot write destination file: B.TXT: No space left on device"},
+      {133, Fault(kDiskFull, "", ENOSPC),
+       "pithyday: cannot write destination file: B.TXT: No space left on device"},
       {122, Fault(kDiskFull, "OLD.BBS", ENOSPC),
        "pithyday: cannot write destination file: OLD.BBS: No space left on device"},
-      {119, Fault(kDeviceIoError, "CON", EPIPE), "pithyday: cannot write to the console: standard output: Broken pipe"},
-      {1, Fault(kDeviceUnavailable, "", EBADF), "pithyday: cannot use the console: standard output: Bad file descriptor"},
+      {119, Fault(kDeviceIoError, "CON", EPIPE),
+       "pithyday: cannot write to the console: standard output: Broken pipe"},
+      {1, Fault(kDeviceUnavailable, "", EBADF),
+       "pithyday: cannot use the console: standard output: Bad file descriptor"},
       {2, Fault(kIllegalCall), "pithyday: fault raised by the DEBUG word: Illegal function call"},
       {85, Fault(kOutOfTextSpace), "pithyday: cannot compose the quote block: Out of string space"},
       {17, Fault(kOverflow), "pithyday: Overflow at location 17"},

@@ -71,8 +71,8 @@ void SelectQuote(RunState& state) {
           {"The quote count in PITHYDAY.CFG is not valid: reindex the quote file with PITHYSET (option 3)."});
       throw EndRun{kExitStopped};
     }
-    record.SetLastQuote(DrawQuoteNumber(state.clock, state.random, record.QuoteCount(), state.restarted ? 2 : 1,
-                                        state.exhaustedNumber));
+    record.SetLastQuote(DrawQuoteNumber(state.clock, state.random, record.QuoteCount(),
+                                        state.restarted ? 2 : 1, state.exhaustedNumber));
   }
   const std::int32_t wanted = record.LastQuote();
   state.quoteNumberSought = wanted;

@@ -17,7 +17,8 @@ platform::LocalTime At(std::chrono::year_month_day day, double seconds) {
 }
 
 // The draws of a year of runs at the same clock time, as cron makes them.
-std::vector<std::int32_t> DrawsOfAYear(std::chrono::year_month_day first, double seconds, std::int32_t count) {
+std::vector<std::int32_t> DrawsOfAYear(std::chrono::year_month_day first, double seconds,
+                                       std::int32_t count) {
   std::vector<std::int32_t> draws;
   platform::FixedClock clock(At(first, seconds));
   Random random;

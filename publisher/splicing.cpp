@@ -139,7 +139,8 @@ void PublishTargets(RunState& state) {
       {kCRLF, state.block, credits},
       {"\n",
        WithLinuxLineEnds(state.block),
-       {WithLinuxLineEnds(credits.style0), WithLinuxLineEnds(credits.style1), WithLinuxLineEnds(credits.style2)}},
+       {WithLinuxLineEnds(credits.style0), WithLinuxLineEnds(credits.style1),
+        WithLinuxLineEnds(credits.style2)}},
   };
 
   Channels& channels = state.channels;

@@ -307,6 +307,50 @@ TEST_F(DailyJobTest, RunsThatNoRestartCanHelp) {
   }
 }
 
+// Warnings go to standard error, one line each, and change nothing else: the
+// console, the files and the status are what they are without them. Names
+// with control bytes show them as "?" on the console and in the warnings.
+TEST_F(DailyJobTest, WarningsAndShownNames) {
+  ConfigRecord record = BoardConfig('s', 1);
+  record.SetIncludeDate("N");
+  record.SetIncludeDayInfo("N");
+  const std::string spliced = "top\r\nBe kind.\r\n\r\nend\r\n";
+  const struct {
+    const char* name;
+    std::string target;
+    std::string file;  // the destination as the file system names it
+    std::string shown;
+    std::string contents;
+    std::string warnings;
+  } cases[] = {
+      {"no warning", "A.TXT,B.TXT,MARK", "B.TXT", "B.TXT", spliced, ""},
+      {"marker not found", "A.TXT,B.TXT,ZZZ", "B.TXT", "B.TXT", "top\r\nx MARK y\r\nend\r\n",
+       "pithyday: warning: marker 'ZZZ' not found in A.TXT: B.TXT is an unchanged copy\n"},
+      {"leading blank", "A.TXT, B.TXT,MARK", " B.TXT", " B.TXT", spliced,
+       "pithyday: warning: destination ' B.TXT' begins with a blank, which is part of the file name\n"},
+      {"trailing blank", "A.TXT,B.TXT ,MARK", "B.TXT", "B.TXT ", spliced,
+       "pithyday: warning: destination 'B.TXT ' ends with a blank, which is not part of the file name\n"},
+      {"escape sequence in the name", "A.TXT,B\x1B[1A\x1B[2K.TXT,MARK", "B\x1B[1A\x1B[2K.TXT",
+       "B?[1A?[2K.TXT", spliced, ""},
+      {"both, with a control byte", "A.TXT,B\b.TXT,\tZZZ", "B\b.TXT", "B?.TXT", "top\r\nx MARK y\r\nend\r\n",
+       "pithyday: warning: marker '?ZZZ' not found in A.TXT: B?.TXT is an unchanged copy\n"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    board.WriteConfig(record);
+    board.Write("QUOTES.TXT", kThreeQuotes);
+    board.Write("A.TXT", "top\r\nx MARK y\r\nend\r\n");
+    board.Write("PITHYDAY.FIL", c.target + "\r\n");
+    const Outcome out = board.Run({});
+    EXPECT_EQ(out.status, 0) << c.name;
+    EXPECT_EQ(out.console,
+              kBannerLine + QuoteLines(1, "Sequential", "Be kind.") + "A.TXT >>> " + c.shown + "\r\n")
+        << c.name;
+    EXPECT_EQ(board.Read(c.file), c.contents) << c.name;
+    EXPECT_EQ(out.screen, c.warnings) << c.name;
+  }
+}
+
 TEST_F(DailyJobTest, DestinationThatIsItsSourceIsRefused) {
   board_.Write("PITHYDAY.FIL", "A.TXT,B.TXT,MARK\r\nA.TXT,./A.TXT,MARK\r\n");
   const Outcome out = board_.Run({});

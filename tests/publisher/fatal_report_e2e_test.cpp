@@ -21,8 +21,8 @@ std::vector<std::string> Lines(const std::string& text) {
 // The report for a fault of the code at the location, in a run whose console
 // was ready, as a log gets it: the line for the sysop first, and no key
 // prompt, since no key can come. The line of figures is checked by its shape.
-void ExpectReport(const std::string& screen, const std::string& logLine, int code, const std::string& location,
-                  const std::string& description) {
+void ExpectReport(const std::string& screen, const std::string& logLine, int code,
+                  const std::string& location, const std::string& description) {
   const auto lines = Lines(screen);
   ASSERT_EQ(lines.size(), 12u) << screen;
   EXPECT_EQ(lines[0], logLine);
@@ -90,8 +90,8 @@ TEST(FatalReportE2eTest, MissingQuoteFileAndTheDebugWord) {
   Board board;
   board.WriteConfig(BoardConfig());
   Outcome out = board.Run({});
-  ExpectReport(out.screen, "pithyday: cannot open quote file: QUOTES.TXT: No such file or directory", 53, "3C",
-               kNotAvailable);
+  ExpectReport(out.screen, "pithyday: cannot open quote file: QUOTES.TXT: No such file or directory", 53,
+               "3C", kNotAvailable);
   EXPECT_EQ(board.ReadConfig().LastQuote(), 1) << "the advance is on disk before the search";
   out = board.Run({"debug"});
   ExpectReport(out.screen, "pithyday: fault raised by the DEBUG word: Illegal function call", 5, "2",

@@ -20,6 +20,41 @@ TEST(StartupTest, UsageWritesSevenLinesAndTouchesNothing) {
   EXPECT_FALSE(board.Exists("PITHYDAY.CFG"));
 }
 
+// The words of a Linux command line answer on standard output in Linux form
+// and touch nothing; the same words in other letters, or with more words,
+// are a normal run.
+TEST(StartupTest, HelpAndVersion) {
+  Board board;
+  const Outcome help = board.Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.console.rfind("Usage: pithyday [/? | DEBUG]\n", 0), 0u) << help.console;
+  EXPECT_NE(help.console.find("--version"), std::string::npos);
+  EXPECT_EQ(help.console.find('\r'), std::string::npos) << "Linux line ends";
+  EXPECT_EQ(help.console.back(), '\n');
+  EXPECT_EQ(help.screen, "");
+  const struct {
+    std::vector<std::string> args;
+    std::string console;
+  } cases[] = {
+      {{"-h"}, help.console},
+      {{"--version"}, "pithyday 4.03\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome out = board.Run(c.args);
+    EXPECT_EQ(out.console, c.console) << c.args[0];
+    EXPECT_EQ(out.status, 0) << c.args[0];
+    EXPECT_EQ(out.screen, "") << c.args[0];
+  }
+  EXPECT_FALSE(board.Exists("PITHYDAY.CFG"));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--HELP"}, {"--help", "x"}, {"-H"}}) {
+    const Outcome out = board.Run(args);
+    EXPECT_EQ(out.console, kBannerLine +
+                               "\x07"
+                               "Configuration file missing. Run PITHYSET\r\n")
+        << args[0];
+  }
+}
+
 TEST(StartupTest, DebugWordFaultsBeforeTheBanner) {
   Board board;
   for (const char* word : {"debug", "DEBUG", "Debug"}) {
@@ -66,6 +101,8 @@ TEST(StartupTest, ConfigurationHeldForWritingIsFault70) {
   auto writer = platform::PosixFileSystem().Open(board.Path("PITHYDAY.CFG"), platform::Access::kRecord);
   const Outcome out = board.Run({});
   EXPECT_EQ(out.console, kBannerLine);
+  EXPECT_EQ(out.screen.substr(0, out.screen.find('\n')),
+            "pithyday: cannot open configuration file: PITHYDAY.CFG: Permission denied");
   EXPECT_NE(out.screen.find("Internal error number:  139 "), std::string::npos) << out.screen;
   EXPECT_NE(out.screen.find("LOC: 3 "), std::string::npos) << out.screen;
   EXPECT_EQ(out.status, 2);
