@@ -12,7 +12,7 @@ namespace pithy {
 namespace {
 
 // The file as the line reader sees it, with what the reader does not tell:
-// where the data ended at a byte 26, and whether any CR came by.
+// where the data ended at a byte 26.
 class WatchedFile : public platform::File {
  public:
   explicit WatchedFile(platform::File& file) : file_(file) {}
@@ -24,8 +24,6 @@ class WatchedFile : public platform::File {
         endOfData_ = static_cast<long long>(offset_) + (static_cast<const char*>(eof) - buffer);
       }
     }
-    sawCR_ = sawCR_ || std::memchr(buffer, kCR, got) != nullptr;
-    sawLF_ = sawLF_ || std::memchr(buffer, kLF, got) != nullptr;
     offset_ += got;
     return got;
   }
@@ -41,15 +39,11 @@ class WatchedFile : public platform::File {
   bool SameFileAs(const std::string& name) const override { return file_.SameFileAs(name); }
 
   long long endOfData() const { return endOfData_; }  // offset of the first byte 26, or -1
-  bool sawCR() const { return sawCR_; }
-  bool sawLF() const { return sawLF_; }
 
  private:
   platform::File& file_;
   std::uint64_t offset_ = 0;
   long long endOfData_ = -1;
-  bool sawCR_ = false;
-  bool sawLF_ = false;
 };
 
 std::string Plural(long n, const char* one, const char* many) {
@@ -76,7 +70,6 @@ bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& re
   long emptyFirst = 0;  // a run of empty quotes: the first one's number,
   long emptyLine = 0;   // the line that ends it,
   long emptyCount = 0;  // and how many there are
-  bool lfInside = false;
   long stoppedAt = 0;
 
   const auto endEmptyRun = [&] {
@@ -114,13 +107,22 @@ bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& re
       stoppedAt = here;
       break;
     }
-    const auto lfs = static_cast<long>(std::count(text.begin(), text.end(), kLF));
-    line += 1 + lfs;
     if (!text.empty()) endEmptyRun();
-    if (lfs > 0) {
-      lfInside = true;
-      say(here, "LF without CR: the publisher reads lines " + std::to_string(here) + " to " +
-                    std::to_string(here + lfs) + " as one line");
+    if (reader.Convention() == LineConvention::kDos) {
+      const auto lfs = static_cast<long>(std::count(text.begin(), text.end(), kLF));
+      line += 1 + lfs;
+      if (lfs > 0) {
+        say(here, "LF without CR: the publisher reads lines " + std::to_string(here) + " to " +
+                      std::to_string(here + lfs) + " as one line");
+      }
+    } else {
+      ++line;
+      // Only a CR after the first 64 KB gets here: the file was judged by them.
+      if (text.find(kCR) != Text::npos) {
+        say(here,
+            "CR in a file whose first 64 KB end their lines with LF alone: the publisher reads it as a "
+            "byte of the line");
+      }
     }
     if (!text.empty()) {
       if (quoteLine == 0) quoteLine = here;
@@ -155,11 +157,6 @@ bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& re
       say(0, Plural(n, "byte", "bytes") + " after the ^Z at byte " + std::to_string(after) +
                  (n == 1 ? " is" : " are") + " never read");
     }
-  }
-  if ((lfInside || stoppedAt != 0) && watched.sawLF() && !watched.sawCR()) {
-    say(0,
-        "no CR in the file: the publisher does not end a line at an LF alone; "
-        "pithyquote import --from quotes writes the quotes with CR LF");
   }
   if (complete == 0) say(0, "no complete quote: every quote must end with an empty line");
   report += std::string(name) + ": " + Plural(complete, "complete quote", "complete quotes");

@@ -29,8 +29,9 @@ TEST(CheckTest, SoundFiles) {
       {"A\r\n\r\n", "Q.TXT: 1 complete quote\n"},
       {"A\r\nB\r\n\r\nC\r\n\r\n", "Q.TXT: 2 complete quotes\n"},
       {"  A\r\n \r\n\r\n", "Q.TXT: 1 complete quote\n"},
-      {"A\r\r\n", "Q.TXT: 1 complete quote\n"},        // a lone CR ends a line too
-      {"A\r\n\r\n\x1A", "Q.TXT: 1 complete quote\n"},  // a ^Z with nothing after it
+      {"A\r\r\n", "Q.TXT: 1 complete quote\n"},         // a lone CR ends a line too
+      {"A\r\n\r\n\x1A", "Q.TXT: 1 complete quote\n"},   // a ^Z with nothing after it
+      {"A\n\nB\nC\n\n", "Q.TXT: 2 complete quotes\n"},  // a file of LF line ends
   };
   for (const auto& c : cases) {
     const Checked checked = Check(c.bytes);
@@ -84,13 +85,17 @@ TEST(CheckTest, BrokenFiles) {
       {"an LF where an empty line was meant", "A\r\n\nB\r\n\r\n",
        "Q.TXT:2: LF without CR: the publisher reads lines 2 to 3 as one line\n"
        "Q.TXT: 1 complete quote\n"},
-      {"an LF file", "A\n\nB\n\n",
-       "Q.TXT:1: LF without CR: the publisher reads lines 1 to 5 as one line\n"
-       "Q.TXT:1: the last quote (quote 1) has no empty line after it: it is never published\n"
-       "Q.TXT: no CR in the file: the publisher does not end a line at an LF alone; pithyquote import --from "
-       "quotes writes the quotes with CR LF\n"
-       "Q.TXT: no complete quote: every quote must end with an empty line\n"
-       "Q.TXT: 0 complete quotes\n"},
+      {"an LF file without its last empty line", "A\n\nB\nC\n",
+       "Q.TXT:3: the last quote (quote 2) has no empty line after it: it is never published\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"CR LF lines after 64 KB of LF lines",
+       std::string(30000, 'x') + "\n\n" + std::string(30000, 'y') + "\n\n" + std::string(10000, 'z') +
+           "\n\nA\r\n\r\nB\n\n",
+       "Q.TXT:7: CR in a file whose first 64 KB end their lines with LF alone: the publisher reads it as a "
+       "byte of the line\n"
+       "Q.TXT:8: CR in a file whose first 64 KB end their lines with LF alone: the publisher reads it as a "
+       "byte of the line\n"
+       "Q.TXT: 4 complete quotes\n"},
       {"bytes after ^Z",
        "A\r\n\r\n\x1A"
        "B\r\n\r\n",
@@ -107,11 +112,9 @@ TEST(CheckTest, BrokenFiles) {
        "Q.TXT:4: a line longer than 32767 bytes in quote 2: publishing it or any quote after it ends in the "
        "fault report; the rest of the file is not checked\n"
        "Q.TXT: 1 complete quote before line 4\n"},
-      {"an LF file over the text limit", std::string(20000, 'x') + "\n\n" + std::string(20000, 'y') + "\n\n",
+      {"an LF file over the text limit", std::string(40000, 'x') + "\n\n" + std::string(20000, 'y') + "\n\n",
        "Q.TXT:1: a line longer than 32767 bytes in quote 1: publishing it or any quote after it ends in the "
        "fault report; the rest of the file is not checked\n"
-       "Q.TXT: no CR in the file: the publisher does not end a line at an LF alone; pithyquote import --from "
-       "quotes writes the quotes with CR LF\n"
        "Q.TXT: no complete quote: every quote must end with an empty line\n"
        "Q.TXT: 0 complete quotes before line 1\n"},
   };
@@ -132,7 +135,7 @@ TEST(CheckTest, CountedAndStoredCounts) {
       {"A\r\n\r\nB", 2, 2},
       {"A\r\n\r\nB\r\n\r\n", 2, 2},
       {"A\r\n\r\n\r\nB", 3, 3},
-      {"A\n\nB\n\n", 1, 1},
+      {"A\n\nB\n\n", 2, 2},
       {[] {
          std::string many;
          for (int i = 0; i < 40000; ++i) many += "Q\r\n\r\n";
