@@ -123,7 +123,11 @@ Text DiagnosticLine(const RunState& state, const Fault& fault) {
     file = SubjectName(state, step.subject);
     if (file.empty() && step.subject != Subject::kNone) file = "(no name)";
   }
-  if (step.what.empty()) return "pithyday: " + error + " at location " + std::to_string(state.location);
+  if (step.what.empty()) {
+    const Text where = " at location " + std::to_string(state.location);
+    if (file.empty()) return "pithyday: " + error + where;
+    return "pithyday: " + ShownName(file) + ": " + error + where;
+  }
   if (step.subject == Subject::kNone && file.empty()) return "pithyday: " + step.what + ": " + error;
   return "pithyday: " + step.what + ": " + ShownName(file) + ": " + error;
 }

@@ -182,6 +182,8 @@ TEST(FatalReportTest, DiagnosticLines) {
       {2, Fault(kIllegalCall), "pithyday: fault raised by the DEBUG word: Illegal function call"},
       {85, Fault(kOutOfTextSpace), "pithyday: cannot compose the quote block: Out of string space"},
       {17, Fault(kOverflow), "pithyday: Overflow at location 17"},
+      {150, Fault(kDiskFull, "NEWS.BBS", ENOSPC),
+       "pithyday: NEWS.BBS: No space left on device at location 150"},
   };
   for (const auto& c : cases) {
     Fixture f;
