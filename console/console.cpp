@@ -2,8 +2,9 @@
 
 namespace pithy {
 
-Console::Console(platform::TerminalOutput* output, platform::KeyboardInput* input, bool utf8)
-    : output_(output), renderer_(utf8), keyboard_(input, utf8) {
+Console::Console(platform::TerminalOutput* output, platform::KeyboardInput* input, bool utf8,
+                 platform::TerminalWindow* window)
+    : output_(output), window_(window), renderer_(utf8), keyboard_(input, utf8) {
   if (output_ != nullptr) output_->SetFarewell(ScreenRenderer::Farewell());
 }
 
@@ -15,8 +16,28 @@ Console::~Console() {
   }
 }
 
-void Console::Send(bool showCursor) {
+void Console::FollowWindow(bool roomWanted) {
+  if (window_->TakeResized()) redraw_ = true;
+  for (;;) {
+    const auto size = window_->CurrentSize();
+    if (!size || (size->rows >= Screen::kRows && size->columns >= Screen::kColumns)) return;
+    if (!roomWanted) return;
+    output_->Write(renderer_.RenderTooSmall(size->rows, size->columns));
+    if (!window_->WaitForResize()) throw Fault(kInputPastEnd, "terminal");
+    window_->TakeResized();
+    redraw_ = true;
+  }
+}
+
+void Console::Send(bool showCursor, bool roomWanted) {
   if (output_ == nullptr || finished_) return;
+  if (window_ != nullptr) FollowWindow(roomWanted);
+  if (redraw_) {
+    // What the terminal shows is no longer known: a terminal may have
+    // reflowed or cut its lines, another program may have written on it.
+    renderer_.Forget();
+    redraw_ = false;
+  }
   const std::string bytes = renderer_.Render(screen_, showCursor);
   if (!bytes.empty()) output_->Write(bytes);
 }
@@ -29,18 +50,35 @@ void Console::PresentAndDrain() {
 }
 
 Text Console::PollKey() {
-  Present();
-  return keyboard_.PollKey();
+  for (;;) {
+    Present();
+    Text key = keyboard_.PollKey();
+    if (!IsRedrawKey(key)) return key;
+    redraw_ = true;
+  }
 }
 
 Text Console::WaitKey() {
-  Send(true);
-  return keyboard_.WaitKey();
+  for (;;) {
+    Send(true);
+    Text key = keyboard_.WaitKeyOrWake();
+    if (IsRedrawKey(key)) {
+      redraw_ = true;
+    } else if (!key.empty()) {
+      return key;
+    }
+  }
+}
+
+void Console::Bell() {
+  if (output_ != nullptr && !finished_) output_->Write("\a");
 }
 
 void Console::Finish() {
   if (output_ == nullptr || finished_) return;
-  Send(true);
+  // At the end a window that is too small gets the screen as it is: nobody
+  // is left to wait for it to grow.
+  Send(true, false);
   finished_ = true;
   output_->Write(ScreenRenderer::Farewell());
   output_->SetFarewell({});

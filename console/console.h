@@ -6,6 +6,13 @@
 // on standard output and standard input, and the publisher on standard error
 // and standard input. The screen reaches the terminal whenever the program
 // looks at the keyboard, and when it asks with Present.
+//
+// Given the terminal's window, the console follows it. A window smaller
+// than the screen gets one line that says so, and the program waits in its
+// next Present until the window is large enough; the keys typed meanwhile
+// stay unread for the screen they were typed at. A change of size, and the
+// redraw key wherever keys are read, draw the whole screen afresh from the
+// model, in the window's top-left corner with the rest cleared.
 #pragma once
 
 #include <initializer_list>
@@ -20,9 +27,14 @@ namespace pithy {
 
 class Console {
  public:
+  // Ctrl-L: the screen drawn afresh, the key going nowhere.
+  static constexpr char kRedrawKey = 12;
+
   // Output null: nothing is drawn (the model is still kept). Input null: no
-  // key comes.
-  Console(platform::TerminalOutput* output, platform::KeyboardInput* input, bool utf8);
+  // key comes. Window null: the terminal is taken to show the whole screen,
+  // and the redraw key is a key like any other.
+  Console(platform::TerminalOutput* output, platform::KeyboardInput* input, bool utf8,
+          platform::TerminalWindow* window = nullptr);
   // Finish, faults swallowed.
   ~Console();
   Console(const Console&) = delete;
@@ -45,8 +57,11 @@ class Console {
   void PresentAndDrain();
   // Present, then the next key or the empty text at once.
   Text PollKey();
-  // Present with the cursor shown, then waits for a key (see Keyboard).
+  // Present with the cursor shown, then waits for a key (see Keyboard);
+  // a change of the window's size meanwhile is drawn at once.
   Text WaitKey();
+  // The terminal's bell, at once.
+  void Bell();
   bool HasKeyboard() const { return keyboard_.HasInput(); }
   bool KeysEnded() const { return keyboard_.Ended(); }
 
@@ -56,12 +71,19 @@ class Console {
   void Finish();
 
  private:
-  void Send(bool showCursor);
+  // roomWanted: a window too small for the screen is waited out first.
+  void Send(bool showCursor, bool roomWanted = true);
+  // Takes in the window's changes; with roomWanted, returns only once the
+  // window holds the screen.
+  void FollowWindow(bool roomWanted);
+  bool IsRedrawKey(const Text& key) const { return window_ != nullptr && key == Text(1, kRedrawKey); }
 
   platform::TerminalOutput* output_;
+  platform::TerminalWindow* window_;
   Screen screen_;
   ScreenRenderer renderer_;
   Keyboard keyboard_;
+  bool redraw_ = false;
   bool finished_ = false;
 };
 

@@ -187,6 +187,8 @@ void KeyDecoder::Feed(unsigned char byte) {
       state_ = State::kGround;
       if (const int cp437 = Cp437Byte(character_); cp437 >= 0) {
         Emit(Text(1, static_cast<char>(cp437)));
+      } else {
+        Emit(ScanKey(kScanNoCp437Byte));
       }
       return;
   }

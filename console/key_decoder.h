@@ -31,6 +31,10 @@ enum ScanCode : unsigned char {
   kScanDel = 83,
   kScanF11 = 133,
   kScanF12 = 134,
+  // Not a PC key: a typed character that code page 437 has no byte for. It
+  // is a key all the same (it ends a wait for any key); a typed line refuses
+  // it.
+  kScanNoCp437Byte = 255,
 };
 
 // The two-byte key of a scan code.
@@ -43,7 +47,8 @@ constexpr char kEnter = 13;
 class KeyDecoder {
  public:
   // With utf8 set, typed characters outside ASCII arrive in UTF-8 and become
-  // their code page 437 byte (or nothing, when the page has no such glyph).
+  // their code page 437 byte, or the key kScanNoCp437Byte when the page has
+  // no such glyph.
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
   void Feed(unsigned char byte);

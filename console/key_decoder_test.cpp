@@ -83,7 +83,7 @@ TEST(KeyDecoderTest, KeysOfTheTerminals) {
       // typed characters outside ASCII, back to code page 437
       {"UTF-8 e acute", "\xc3\xa9", {"\x82"}},
       {"UTF-8 box corner", "\xe2\x95\x94", {"\xc9"}},
-      {"UTF-8 without a code page byte", "\xe2\x82\xac!", {"!"}},
+      {"UTF-8 without a code page byte", "\xe2\x82\xac!", {ScanKey(kScanNoCp437Byte), "!"}},
       {"broken UTF-8", "\xc3x", {"x"}},
   };
   for (const auto& c : cases) {

@@ -41,6 +41,14 @@ Text Keyboard::WaitKey() {
   return decoder_.NextKey();
 }
 
+Text Keyboard::WaitKeyOrWake() {
+  if (!decoder_.HasKey()) {
+    if (input_ == nullptr || input_->AtEnd()) throw Fault(kInputPastEnd, "keyboard");
+    Take(-1);
+  }
+  return decoder_.NextKey();
+}
+
 bool Keyboard::Ended() const {
   return input_ == nullptr || (input_->AtEnd() && !decoder_.HasKey() && !decoder_.Pending());
 }

@@ -22,6 +22,9 @@ class Keyboard {
   // Waits for the next key. Fault 62 when the input has ended, as no key
   // can come any more.
   Text WaitKey();
+  // As WaitKey, but the empty text when the wait was woken without a key (a
+  // change of the window's size, a signal), so that the caller can look.
+  Text WaitKeyOrWake();
   bool HasInput() const { return input_ != nullptr; }
   // True when no key can come any more: no input, or it has ended and every
   // key it gave has been taken.

@@ -8,45 +8,122 @@ namespace pithy {
 
 namespace {
 
-// The cell before the cursor, where the last typed character stands.
-void StepBack(Screen& screen, int& row, int& column) {
-  row = screen.CursorRow();
-  column = screen.CursorColumn() - 1;
-  if (column < 1) {
-    --row;
-    column = Screen::kColumns;
+// The line being typed, kept on its row of the screen model, so that a
+// redraw of the screen shows it as it stands.
+class Field {
+ public:
+  explicit Field(Screen& screen)
+      : screen_(screen),
+        row_(screen.CursorRow()),
+        start_(screen.CursorColumn()),
+        width_(static_cast<std::size_t>(Screen::kColumns - start_)) {}
+
+  const Text& line() const { return line_; }
+
+  // False when the field is full.
+  bool Insert(char character) {
+    if (line_.size() >= width_) return false;
+    line_.insert(at_, 1, character);
+    ++at_;
+    return true;
   }
-}
+  void EraseBefore() {
+    if (at_ == 0) return;
+    --at_;
+    line_.erase(at_, 1);
+  }
+  void EraseAt() {
+    if (at_ < line_.size()) line_.erase(at_, 1);
+  }
+  void Empty() {
+    line_.clear();
+    at_ = 0;
+  }
+  void Left() { at_ -= at_ > 0 ? 1 : 0; }
+  void Right() { at_ += at_ < line_.size() ? 1 : 0; }
+  void Home() { at_ = 0; }
+  void End() { at_ = line_.size(); }
+
+  // The line into the model, blanks over what it no longer holds, the
+  // cursor at its place.
+  void Show() {
+    Text cells = line_;
+    if (cells.size() < shown_) cells.resize(shown_, ' ');
+    screen_.MoveCursor(row_, start_);
+    screen_.Put(cells);
+    shown_ = line_.size();
+    screen_.MoveCursor(row_, start_ + static_cast<int>(at_));
+  }
+  // The cursor after the line, then to the next row.
+  void Leave() {
+    screen_.MoveCursor(row_, start_ + static_cast<int>(line_.size()));
+    screen_.NewLine();
+  }
+
+ private:
+  Screen& screen_;
+  int row_;
+  int start_;
+  // Column 80 stays free, so that the cursor after a full line is still on
+  // the row.
+  std::size_t width_;
+  Text line_;
+  std::size_t at_ = 0;
+  std::size_t shown_ = 0;
+};
 
 // Shows the prompt and takes keys up to Enter.
 Text TakeLine(Console& console, std::string_view prompt, bool question) {
   Screen& screen = console.screen();
   screen.Put(prompt);
   if (question) screen.Put("? ");
-  Text line;
+  // A prompt that reaches the last column leaves no field on its row.
+  if (screen.CursorColumn() >= Screen::kColumns) screen.NewLine();
+  Field field(screen);
   for (;;) {
     const Text key = console.WaitKey();
-    if (key.size() != 1) continue;  // cursor and function keys do nothing here
+    if (key.size() == 2) {
+      switch (static_cast<unsigned char>(key[1])) {
+        case kScanLeft:
+          field.Left();
+          break;
+        case kScanRight:
+          field.Right();
+          break;
+        case kScanHome:
+          field.Home();
+          break;
+        case kScanEnd:
+          field.End();
+          break;
+        case kScanDel:
+          field.EraseAt();
+          break;
+        case kScanNoCp437Byte:
+          console.Bell();
+          break;
+        default:
+          break;  // the other cursor and function keys do nothing here
+      }
+      field.Show();
+      continue;
+    }
+    if (key.size() != 1) continue;
     const auto byte = static_cast<unsigned char>(key[0]);
     if (byte == kEnter) break;
     if (byte == kBackspace) {
-      if (line.empty()) continue;
-      line.pop_back();
-      int row = 0;
-      int column = 0;
-      StepBack(screen, row, column);
-      if (row < 1) continue;  // scrolled away with the rest of the entry
-      screen.MoveCursor(row, column);
-      screen.Put(" ");
-      screen.MoveCursor(row, column);
-      continue;
+      field.EraseBefore();
+    } else if (byte == kEmptyLineKey) {
+      field.Empty();
+    } else if (byte < 32) {
+      continue;  // Esc and the other control keys do nothing
+    } else if (!field.Insert(static_cast<char>(byte))) {
+      console.Bell();
     }
-    if (byte < 32 || line.size() >= kMaxEntry) continue;
-    line += static_cast<char>(byte);
-    screen.Put(key);
+    field.Show();
   }
-  screen.NewLine();
-  return line;
+  field.Leave();
+  return field.line();
 }
 
 // The value of a line that is one number and nothing else, blanks around it

@@ -16,16 +16,22 @@ struct FixedField {
   std::size_t width;
 };
 
-// The longest line an entry takes; further keys are ignored.
-constexpr std::size_t kMaxEntry = 255;
+// The key that empties the line being typed (Ctrl-U).
+constexpr char kEmptyLineKey = 21;
 
 // LineEntry: the prompt at the cursor ("? " after it when question is set),
-// then keys up to Enter, shown as typed (Backspace takes the last one back);
-// Enter moves to column 1 of the next row. A text target gets the line
-// without leading and trailing blanks. A number target wants one number
-// (sign, digits, point), blanks around it aside; the empty line is 0.
-// A line that is not a number, or a number its target cannot hold, is
-// refused with a one-line notice and the entry starts again from the prompt.
+// then keys up to Enter, shown as typed; Enter moves to column 1 of the next
+// row. The line is a field of its row, from the cursor after the prompt to
+// column 79, and never grows past it: a key that does not fit is refused
+// with the bell, as is a typed character that code page 437 lacks. A
+// character goes in at the field's cursor; Left, Right, Home and End move
+// the cursor, Backspace and Delete take the character before or at it back,
+// Ctrl-U empties the field; Esc and the other keys do nothing.
+// A text target gets the line without leading and trailing blanks. A number
+// target wants one number (sign, digits, point), blanks around it aside; the
+// empty line is 0. A line that is not a number, or a number its target
+// cannot hold, is refused with a one-line notice and the entry starts again
+// from the prompt.
 void LineEntry(Console& console, std::string_view prompt, bool question, Text& target);
 void LineEntry(Console& console, std::string_view prompt, bool question, FixedField target);
 // Rounded to single precision.

@@ -2,20 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/memory_terminal.h"
+#include "tests/support/test_support.h"
 
 namespace pithy {
 namespace {
 
-// A console with keys typed ahead and nothing drawn.
+// A console with keys typed ahead, drawn into memory.
 struct Typed {
-  explicit Typed(std::deque<std::string> keys) : input(std::move(keys)), console(nullptr, &input, true) {
+  explicit Typed(std::deque<std::string> keys) : input(std::move(keys)), console(&output, &input, true) {
     console.MoveCursor(10, 1);
   }
   Text Row(int row) const { return TrimTrailingBlanks(console.screen().RowText(row)); }
+  long Bells() const { return std::count(output.written.begin(), output.written.end(), '\a'); }
+  platform::MemoryTerminalOutput output;
   platform::ScriptedKeyboardInput input;
   Console console;
 };
+
+// xterm's bytes for the editing keys.
+constexpr char kLeft[] = "\x1b[D";
+constexpr char kRight[] = "\x1b[C";
+constexpr char kHome[] = "\x1b[H";
+constexpr char kEnd[] = "\x1b[F";
+constexpr char kDelete[] = "\x1b[3~";
+constexpr char kBackspaceKey[] = "\x7f";
+constexpr char kCtrlU[] = "\x15";
 
 TEST(LineEntryTest, TextTargets) {
   const struct {
@@ -35,7 +49,7 @@ TEST(LineEntryTest, TextTargets) {
        "c\r",
        "ac", "ac"},
       {"Backspace on nothing leaves the prompt", "P:", false, "\x7f\x08z\r", "z", "P:z"},
-      {"cursor and function keys do nothing", "", false, "a\x1b[D\x1bOPb\r", "ab", "ab"},
+      {"Up, Down and function keys do nothing", "", false, "a\x1b[A\x1b[B\x1bOPb\r", "ab", "ab"},
       {"control keys do nothing", "", false,
        "a\tb\x1b\x1b"
        "c\r",
@@ -134,12 +148,62 @@ TEST(LineEntryTest, NumbersBeyondTheTarget) {
   EXPECT_EQ(real, 1.0f) << "a real beyond single precision is refused";
 }
 
-TEST(LineEntryTest, LongLineWrapsAndStopsAtTheLimit) {
-  Typed typed({std::string(300, 'x') + "\r"});
+TEST(LineEntryTest, EditingKeys) {
+  const std::string s;  // joins the key texts
+  const struct {
+    const char* what;
+    std::string typed;
+    Text stored;
+    long bells;
+  } cases[] = {
+      {"Left, then a character goes in before the last", s + "ac" + kLeft + "b", "abc", 0},
+      {"Left stops at the start", s + "b" + kLeft + kLeft + "a", "ab", 0},
+      {"Right stops at the end", s + "ab" + kLeft + kRight + kRight + "c", "abc", 0},
+      {"Home, then typing at the front", s + "bc" + kHome + "a", "abc", 0},
+      {"End after Home", s + "ab" + kHome + kEnd + "c", "abc", 0},
+      {"Delete takes the character at the cursor", s + "axbc" + kHome + kRight + kDelete, "abc", 0},
+      {"Delete at the end does nothing", s + "abc" + kDelete, "abc", 0},
+      {"Backspace takes the character before the cursor", s + "axbc" + kLeft + kLeft + kBackspaceKey, "abc",
+       0},
+      {"Backspace at the start does nothing", s + "ab" + kHome + kBackspaceKey, "ab", 0},
+      {"Ctrl-U empties the field, cursor anywhere", s + "junk" + kLeft + kLeft + kCtrlU + "ok", "ok", 0},
+      {"a character code page 437 lacks is refused with the bell",
+       "a\xe2\x82\xac"
+       "b",
+       "ab", 1},
+  };
+  for (const auto& c : cases) {
+    Typed typed({c.typed + "\r"});
+    Text target;
+    LineEntry(typed.console, "P:", false, target);
+    EXPECT_EQ(target, c.stored) << c.what;
+    // What the line held before an edit does not stay on the screen.
+    EXPECT_EQ(typed.Row(10), "P:" + c.stored) << c.what;
+    EXPECT_EQ(typed.Bells(), c.bells) << c.what;
+  }
+}
+
+TEST(LineEntryTest, TheCursorStandsAtItsPlaceInTheField) {
+  Typed typed({std::string("abd") + kLeft + "c" + kLeft + kLeft});
   Text target;
-  LineEntry(typed.console, "", false, target);
-  EXPECT_EQ(target, Text(kMaxEntry, 'x'));
-  EXPECT_EQ(typed.Row(13), Text(kMaxEntry - 240, 'x'));
+  EXPECT_EQ(test::FaultOf([&] { LineEntry(typed.console, "P:", false, target); }), kInputPastEnd);
+  EXPECT_EQ(typed.Row(10), "P:abcd");
+  EXPECT_EQ(typed.console.screen().CursorRow(), 10);
+  EXPECT_EQ(typed.console.screen().CursorColumn(), 4) << "on the b";
+}
+
+// The field ends at column 79 of its row: keys beyond are refused with the
+// bell, also in the middle of a full field, and nothing wraps.
+TEST(LineEntryTest, TheFieldNeverGrowsPastItsWidth) {
+  const Text full(77, 'x');
+  Typed typed({Text(80, 'x') + kHome + "y" + kEnd + "\r"});
+  Text target;
+  LineEntry(typed.console, "P:", false, target);
+  EXPECT_EQ(target, full);
+  EXPECT_EQ(typed.Row(10), "P:" + full);
+  EXPECT_EQ(typed.Row(11), "");
+  EXPECT_EQ(typed.Bells(), 4);
+  EXPECT_EQ(typed.console.screen().CursorRow(), 11);
 }
 
 TEST(LineEntryTest, NoMoreKeysIsFault62) {

@@ -21,6 +21,61 @@ std::string SgrOf(unsigned char attribute) {
 
 std::string ScreenRenderer::Farewell() { return "\x1b[0m\x1b[?7h\x1b[?25h"; }
 
+std::vector<std::string> TooSmallNotice(int rows, int columns) {
+  const std::string text = "The window must be at least " + std::to_string(Screen::kColumns) + "x" +
+                           std::to_string(Screen::kRows) + "; it is now " + std::to_string(columns) + "x" +
+                           std::to_string(rows) + ".";
+  const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
+  // Broken at blanks where it can be; a word wider than the window is cut.
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    while (!word.empty()) {
+      const std::size_t room = line.empty() ? width : width - std::min(width, line.size() + 1);
+      if (word.size() <= room) {
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+      } else if (line.empty()) {
+        lines.push_back(word.substr(0, width));
+        word.erase(0, width);
+      } else {
+        lines.push_back(line);
+        line.clear();
+      }
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void ScreenRenderer::Forget() {
+  known_ = false;
+  row_ = 0;
+  column_ = 0;
+  attribute_ = -1;
+  cursorShown_ = -1;
+}
+
+std::string ScreenRenderer::RenderTooSmall(int rows, int columns) {
+  const std::vector<std::string> lines = TooSmallNotice(rows, columns);
+  std::string out = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+  const int top = std::max(1, (rows - static_cast<int>(lines.size())) / 2 + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = top + static_cast<int>(i);
+    if (row > rows) break;
+    const int column = std::max(1, (columns - static_cast<int>(lines[i].size())) / 2 + 1);
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + lines[i];
+  }
+  out += "\x1b[?7h";
+  Forget();
+  return out;
+}
+
 void ScreenRenderer::MoveTo(std::string& out, int row, int column) {
   if (row == row_ && column == column_) return;
   if (row == row_ && column_ != 0 && column > column_) {

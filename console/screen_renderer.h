@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/screen_model.h"
 
@@ -19,6 +20,10 @@ int AnsiHue(int dosColour);
 // The SGR sequence for a cell attribute: bright foregrounds (8..15) as
 // 90..97, backgrounds as 40..47.
 std::string SgrOf(unsigned char attribute);
+
+// The notice of a window smaller than the screen, as the lines of at most
+// the window's width that show it: one line unless the window is narrower.
+std::vector<std::string> TooSmallNotice(int rows, int columns);
 
 class ScreenRenderer {
  public:
@@ -33,6 +38,13 @@ class ScreenRenderer {
   // What leaves the terminal as the user had it, the drawn cells aside:
   // colours reset, autowrap on, cursor shown.
   static std::string Farewell();
+  // From now on nothing is taken to be on the terminal: the next Render
+  // clears it and sends every cell.
+  void Forget();
+  // The bytes that clear a window too small for the screen and show, in its
+  // middle, the line that says so (TooSmallNotice); the cursor is hidden.
+  // The next Render draws the whole screen again.
+  std::string RenderTooSmall(int rows, int columns);
 
  private:
   void MoveTo(std::string& out, int row, int column);

@@ -148,5 +148,47 @@ TEST(ScreenRendererTest, GlyphTable) {
     EXPECT_EQ(Cp437Byte(Cp437Glyph(static_cast<unsigned char>(byte))), byte);
 }
 
+TEST(ScreenRendererTest, AfterForgetTheNextFrameIsWhole) {
+  Screen screen;
+  screen.Put("Hi");
+  ScreenRenderer renderer(true);
+  const std::string first = renderer.Render(screen, true);
+  EXPECT_EQ(renderer.Render(screen, true), "") << "nothing changed";
+  renderer.Forget();
+  EXPECT_EQ(renderer.Render(screen, true), first);
+}
+
+TEST(ScreenRendererTest, TooSmallNoticeFitsTheWindow) {
+  const struct {
+    int rows, columns;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {20, 60, {"The window must be at least 80x25; it is now 60x20."}},
+      {24, 80, {"The window must be at least 80x25; it is now 80x24."}},
+      {10, 30, {"The window must be at least", "80x25; it is now 30x10."}},
+      // A word wider than the window is cut.
+      {5, 4, {"The", "wind", "ow", "must", "be", "at", "leas", "t", "80x2", "5;", "it", "is", "now", "4x5."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TooSmallNotice(c.rows, c.columns), c.lines) << c.columns;
+}
+
+TEST(ScreenRendererTest, TooSmallClearsAndCentresTheNoticeThenTheScreenComesBackWhole) {
+  Screen screen;
+  screen.Put("Hi");
+  ScreenRenderer renderer(true);
+  const std::string whole = renderer.Render(screen, true);
+  EXPECT_EQ(renderer.RenderTooSmall(20, 60),
+            "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J"
+            "\x1b[10;5HThe window must be at least 80x25; it is now 60x20."
+            "\x1b[?7h");
+  EXPECT_EQ(renderer.RenderTooSmall(10, 30),
+            "\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J"
+            "\x1b[5;2HThe window must be at least"
+            "\x1b[6;4H80x25; it is now 30x10."
+            "\x1b[?7h");
+  // Hidden by the notice, the cursor is shown again with the screen.
+  EXPECT_EQ(renderer.Render(screen, true), whole);
+}
+
 }  // namespace
 }  // namespace pithy

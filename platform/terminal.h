@@ -7,8 +7,11 @@
 // normal end, after an exception, and on SIGINT, SIGTERM, SIGHUP and SIGQUIT.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,24 @@ class KeyboardInput {
   virtual std::size_t Read(char* buffer, std::size_t size, int timeoutMs) = 0;
   // True once the input has ended (the terminal hung up): no key can come.
   virtual bool AtEnd() const = 0;
+};
+
+// The window that shows a terminal: its size, and word when it changes.
+class TerminalWindow {
+ public:
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+  };
+  virtual ~TerminalWindow() = default;
+  // The size now; nullopt when the terminal does not tell it.
+  virtual std::optional<Size> CurrentSize() = 0;
+  // True when the size has changed since the last call (once, however many
+  // changes there were).
+  virtual bool TakeResized() = 0;
+  // Waits until the size changes. False when the terminal has hung up, so
+  // that no change can come.
+  virtual bool WaitForResize() = 0;
 };
 
 // True when the descriptor is a terminal.
@@ -75,12 +96,33 @@ class PosixKeyboardInput final : public KeyboardInput {
   PosixKeyboardInput(const PosixKeyboardInput&) = delete;
   PosixKeyboardInput& operator=(const PosixKeyboardInput&) = delete;
 
+  // A wait without a limit also ends, with 0 bytes, when the window of a
+  // PosixTerminalWindow changes size: the caller redraws before it waits on.
   std::size_t Read(char* buffer, std::size_t size, int timeoutMs) override;
   bool AtEnd() const override { return ended_; }
 
  private:
   int fd_;
   bool ended_ = false;
+};
+
+// The window of a terminal descriptor, told of changes by SIGWINCH. One at a
+// time: the signal has one handler.
+class PosixTerminalWindow final : public TerminalWindow {
+ public:
+  // Fault when the signal's wake-up pipe cannot be made.
+  explicit PosixTerminalWindow(int fd);
+  ~PosixTerminalWindow() override;
+  PosixTerminalWindow(const PosixTerminalWindow&) = delete;
+  PosixTerminalWindow& operator=(const PosixTerminalWindow&) = delete;
+
+  std::optional<Size> CurrentSize() override;
+  bool TakeResized() override;
+  bool WaitForResize() override;
+
+ private:
+  int fd_;
+  struct sigaction previous_ {};
 };
 
 }  // namespace platform

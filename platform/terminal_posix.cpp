@@ -3,8 +3,10 @@
 // Whatever this file changes on a terminal it records in static slots that a
 // signal handler can read without allocating, so that the terminal is put
 // back even when the program is interrupted half-way through a screen.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,6 +39,27 @@ struct FarewellSlot {
 
 std::array<RawSlot, 4> rawSlots;
 std::array<FarewellSlot, 4> farewellSlots;
+
+// A change of the window's size: the handler sets the flag for those who
+// look (a loop that counts), and writes a byte to the pipe for those who
+// wait (a poll for keys), which would otherwise sleep through the signal.
+volatile sig_atomic_t windowChanged = 0;
+int windowPipe[2] = {-1, -1};
+
+void OnWindowChange(int /*signal*/) {
+  const int savedErrno = errno;
+  windowChanged = 1;
+  const char byte = 0;
+  const ssize_t written = write(windowPipe[1], &byte, 1);
+  (void)written;  // a full pipe has word enough already
+  errno = savedErrno;
+}
+
+void EmptyWindowPipe() {
+  char buffer[64];
+  while (read(windowPipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -211,13 +234,17 @@ PosixKeyboardInput::~PosixKeyboardInput() {
 
 std::size_t PosixKeyboardInput::Read(char* buffer, std::size_t size, int timeoutMs) {
   if (ended_ || size == 0) return 0;
-  pollfd wanted{fd_, POLLIN, 0};
-  const int ready = poll(&wanted, 1, timeoutMs);
+  // Only an endless wait listens for the window: a short one ends soon
+  // anyway, and must not cut an escape sequence short.
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {windowPipe[0], POLLIN, 0}};
+  const nfds_t count = timeoutMs < 0 && windowPipe[0] >= 0 ? 2 : 1;
+  const int ready = poll(fds, count, timeoutMs);
   if (ready < 0) {
     if (errno == EINTR) return 0;
     Fail(errno);
   }
   if (ready == 0) return 0;
+  const pollfd& wanted = fds[0];
   if ((wanted.revents & POLLIN) != 0) {
     const ssize_t n = read(fd_, buffer, size);
     if (n > 0) return static_cast<std::size_t>(n);
@@ -228,6 +255,60 @@ std::size_t PosixKeyboardInput::Read(char* buffer, std::size_t size, int timeout
   }
   if ((wanted.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) ended_ = true;
   return 0;
+}
+
+// --- Window -------------------------------------------------------------------
+
+PosixTerminalWindow::PosixTerminalWindow(int fd) : fd_(fd) {
+  if (pipe2(windowPipe, O_NONBLOCK | O_CLOEXEC) != 0) Fail(errno);
+  windowChanged = 0;
+  struct sigaction action {};
+  action.sa_handler = OnWindowChange;
+  sigemptyset(&action.sa_mask);
+  // File and terminal calls go on after the signal; only the waits for
+  // keys are meant to hear of it, through the pipe.
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &previous_);
+}
+
+PosixTerminalWindow::~PosixTerminalWindow() {
+  sigaction(SIGWINCH, &previous_, nullptr);
+  close(windowPipe[0]);
+  close(windowPipe[1]);
+  windowPipe[0] = -1;
+  windowPipe[1] = -1;
+}
+
+std::optional<TerminalWindow::Size> PosixTerminalWindow::CurrentSize() {
+  winsize size{};
+  // A terminal that gives no size, or 0 by 0 (a serial line), is taken at
+  // its word that it shows what it is sent.
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return std::nullopt;
+  return Size{size.ws_row, size.ws_col};
+}
+
+bool PosixTerminalWindow::TakeResized() {
+  if (windowChanged == 0) return false;
+  // Cleared before the pipe is emptied: a change in between is seen again
+  // next time rather than lost.
+  windowChanged = 0;
+  EmptyWindowPipe();
+  return true;
+}
+
+bool PosixTerminalWindow::WaitForResize() {
+  for (;;) {
+    if (windowChanged != 0) return true;
+    // The terminal is watched for its hang-up only: the keys typed meanwhile
+    // stay in its input for the screen they were typed at.
+    pollfd fds[2] = {{windowPipe[0], POLLIN, 0}, {fd_, 0, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if ((fds[0].revents & POLLIN) != 0) return true;
+    if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+  }
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -129,6 +130,49 @@ TEST(TerminalTest, RestoredOnEveryExitPath) {
     }
     EXPECT_TRUE(SameMode(ModeOf(pty.slave), pty.original)) << c.name;
   }
+}
+
+TEST(TerminalWindowTest, TellsItsSizeAndEachChange) {
+  Pty pty;
+  winsize size{};
+  size.ws_row = 30;
+  size.ws_col = 100;
+  ASSERT_EQ(ioctl(pty.master, TIOCSWINSZ, &size), 0);
+  PosixTerminalWindow window(pty.slave);
+  const auto now = window.CurrentSize();
+  ASSERT_TRUE(now.has_value());
+  EXPECT_EQ(now->rows, 30);
+  EXPECT_EQ(now->columns, 100);
+  EXPECT_FALSE(window.TakeResized());
+  // The test is not in the terminal's session, so the kernel's signal for
+  // a new size would not reach it: it is raised by hand.
+  raise(SIGWINCH);
+  raise(SIGWINCH);
+  EXPECT_TRUE(window.WaitForResize()) << "a change that came before the wait";
+  EXPECT_TRUE(window.TakeResized());
+  EXPECT_FALSE(window.TakeResized()) << "two changes are one piece of news";
+}
+
+TEST(TerminalWindowTest, AChangeEndsAnEndlessWaitForKeysWithNoKey) {
+  Pty pty;
+  PosixKeyboardInput keyboard(pty.slave);
+  PosixTerminalWindow window(pty.slave);
+  char buffer[16];
+  raise(SIGWINCH);
+  EXPECT_EQ(keyboard.Read(buffer, sizeof buffer, -1), 0u);
+  EXPECT_FALSE(keyboard.AtEnd());
+  EXPECT_TRUE(window.TakeResized());
+  ASSERT_EQ(write(pty.master, "k", 1), 1);
+  const std::size_t n = keyboard.Read(buffer, sizeof buffer, -1);
+  EXPECT_EQ(std::string(buffer, n), "k") << "once the change is taken, the wait is for keys again";
+}
+
+TEST(TerminalWindowTest, AHungUpTerminalEndsTheWaitForAChange) {
+  Pty pty;
+  PosixTerminalWindow window(pty.slave);
+  close(pty.master);
+  pty.master = -1;
+  EXPECT_FALSE(window.WaitForResize());
 }
 
 TEST(TerminalTest, ScriptedKeyboardGivesOneChunkPerRead) {

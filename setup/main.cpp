@@ -1,6 +1,7 @@
 // PITHYSET: the sysop's full-screen tool for PITHYDAY.CFG, on the terminal
 // of standard input and output; with a command word, the same jobs without
 // a screen.
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
+#include "platform/terminal_capabilities.h"
 #include "setup/command_words.h"
 #include "setup/utility.h"
 
@@ -18,13 +20,20 @@ int main(int argc, char** argv) {
     std::cerr << "PITHYSET needs a terminal on standard input and standard output.\n";
     return 1;
   }
+  // Said before anything is written: on a terminal that does not take the
+  // sequences, a screen would be garbage.
+  if (const std::string refusal = platform::TerminalRefusal(std::getenv("TERM")); !refusal.empty()) {
+    std::cerr << "pithyset: " << refusal << '\n';
+    return 1;
+  }
   int status = 0;
   pithy::Text faultLine;
   bool onScreen = false;
   try {
     platform::PosixTerminalOutput screen(1);
     platform::PosixKeyboardInput keyboard(0);
-    pithy::Console console(&screen, &keyboard, platform::TerminalIsUtf8());
+    platform::PosixTerminalWindow window(1);
+    pithy::Console console(&screen, &keyboard, platform::TerminalIsUtf8(), &window);
     pithy::Channels channels(platform::PosixFileSystem());
     pithy::Utility utility{console, channels, platform::SystemClock()};
     status = pithy::RunUtility(utility, faultLine);
