@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -88,9 +89,9 @@ class PithysetTest : public ::testing::Test {
   void Put(const std::string& name, const std::string& bytes) const { scratch_.Write(name, bytes); }
   std::string Get(const std::string& name) const { return scratch_.Read(name); }
 
-  TerminalHarness& Start(std::string typedAhead = {}) {
+  TerminalHarness& Start(std::string typedAhead = {}, int rows = 25, int columns = 80) {
     terminal_ = std::make_unique<TerminalHarness>(
-        Launch{PITHYSET_PATH, {}, dir_.string(), {}, std::move(typedAhead)});
+        Launch{PITHYSET_PATH, {}, dir_.string(), {}, std::move(typedAhead), rows, columns});
     return *terminal_;
   }
 
@@ -243,6 +244,51 @@ class PithysetTest : public ::testing::Test {
     terminal_->Send(answer + "\r");
     ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
   }
+
+  // The 80x25 corner of the window, a line per row: the characters, then
+  // each cell's colours; and the cursor.
+  static std::vector<std::string> Corner(const TerminalHarness& t) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 25; ++r) {
+      std::string row = t.TextAt(r, 1, 80) + "|";
+      for (int c = 1; c <= 80; ++c) {
+        const Cell cell = t.CellAt(r, c);
+        row += "0123456789abcdef"[cell.foreground & 15];
+        row += "0123456789abcdef"[cell.background & 15];
+      }
+      rows.push_back(row);
+    }
+    const auto [cursorRow, cursorColumn] = t.Cursor();
+    rows.push_back("cursor " + std::to_string(cursorRow) + "," + std::to_string(cursorColumn));
+    return rows;
+  }
+  bool CornerBecomes(const std::vector<std::string>& corner) const {
+    return terminal_->WaitFor([&](const TerminalHarness& t) { return Corner(t) == corner; }, kWait);
+  }
+
+  // The window too small: cleared, with the one line that says so in its
+  // middle.
+  static std::string Notice(int rows, int columns) {
+    return "The window must be at least 80x25; it is now " + std::to_string(columns) + "x" +
+           std::to_string(rows) + ".";
+  }
+  static bool NoticeShown(const TerminalHarness& t) {
+    const std::string notice = Notice(t.Rows(), t.Columns());
+    const int row = (t.Rows() - 1) / 2 + 1;
+    const int column = (t.Columns() - static_cast<int>(notice.size())) / 2 + 1;
+    for (int r = 1; r <= t.Rows(); ++r) {
+      const std::string expected = r == row ? std::string(column - 1, ' ') + notice : std::string();
+      if (t.RowText(r) != Padded(expected, static_cast<std::size_t>(t.Columns()))) return false;
+    }
+    return true;
+  }
+  // Shrinks the window below the screen and waits for the notice.
+  void TooSmall(int rows, int columns) {
+    terminal_->Resize(rows, columns);
+    ASSERT_TRUE(terminal_->WaitFor(NoticeShown, kWait)) << terminal_->ScreenText();
+  }
+
+  long Bells() const { return std::count(terminal_->Output().begin(), terminal_->Output().end(), '\a'); }
 
   pithy::test::ScratchDirectory scratch_;
   const fs::path dir_{scratch_.path()};
@@ -526,6 +572,251 @@ TEST_F(PithysetTest, AProbeThatCannotBeCreatedEndsWithAFault) {
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("4\r");
   EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
+}
+
+// --- The window, redraws, line editing and terminals ----------------------------
+
+TEST_F(PithysetTest, StartedInAWindowTooSmallItWaitsUntilTheScreenFits) {
+  Start({}, 20, 60);
+  ASSERT_TRUE(terminal_->WaitFor(NoticeShown, kWait)) << terminal_->ScreenText();
+  // One dimension short is still too small.
+  ASSERT_NO_FATAL_FAILURE(TooSmall(25, 79));
+  ASSERT_NO_FATAL_FAILURE(TooSmall(24, 80));
+  terminal_->Resize(25, 80);
+  ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  EXPECT_EQ(terminal_->TextAt(2, 2, 78), Padded(kTitle).substr(1, 78));
+  EXPECT_EQ(terminal_->RowText(22), Padded("Press any key to start configuration..."));
+  ExpectColours(22, 1, 39, kLightGrey, kBlack);
+  for (int r : {3, 10, 17, 19, 20, 21, 23, 24, 25}) {
+    EXPECT_EQ(terminal_->TextAt(r, 2, 78), std::string(78, ' ')) << r;
+  }
+  terminal_->Send(" ");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+TEST_F(PithysetTest, ALargerWindowHasTheScreenInItsCornerAndTheRestCleared) {
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  const auto menu = Corner(*terminal_);
+  // Too narrow but tall: the notice stands on row 30, outside the corner.
+  ASSERT_NO_FATAL_FAILURE(TooSmall(60, 70));
+  terminal_->Resize(60, 100);
+  ASSERT_TRUE(CornerBecomes(menu)) << terminal_->ScreenText();
+  for (int r = 1; r <= 60; ++r) {
+    for (int c = r <= 25 ? 81 : 1; c <= 100; ++c) {
+      const Cell cell = terminal_->CellAt(r, c);
+      ASSERT_TRUE(cell.codePoint == U' ' && cell.background == kBlack) << "row " << r << " column " << c;
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// The screen comes back byte for byte from what the program holds, not from
+// what the terminal kept; keys typed while the window is too small go to the
+// question that was asked.
+TEST_F(PithysetTest, AResizeDuringTheSetupScreenAndAQuestionRedrawsItAndKeepsTheTyping) {
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
+  terminal_->Send("1");
+  ASSERT_TRUE(terminal_->WaitForText(15, 21, "1", kWait)) << terminal_->ScreenText();
+  const auto setup = Corner(*terminal_);
+  ASSERT_NO_FATAL_FAILURE(TooSmall(20, 60));
+  terminal_->Resize(25, 80);
+  ASSERT_TRUE(CornerBecomes(setup)) << terminal_->ScreenText();
+
+  terminal_->Send("\r");
+  ASSERT_TRUE(
+      terminal_->WaitFor([](const TerminalHarness& t) { return t.Cursor() == std::make_pair(17, 3); }, kWait))
+      << terminal_->ScreenText();
+  terminal_->Send("C:\\QUO");
+  ASSERT_TRUE(terminal_->WaitForText(17, 1, "? C:\\QUO", kWait)) << terminal_->ScreenText();
+  auto question = Corner(*terminal_);
+  ASSERT_NO_FATAL_FAILURE(TooSmall(20, 60));
+  terminal_->Send("TES.TXT");
+  // Not drawn over the notice: the keys wait.
+  terminal_->Settle(200ms, 1s);
+  EXPECT_TRUE(NoticeShown(*terminal_)) << terminal_->ScreenText();
+  terminal_->Resize(25, 80);
+  // The answer typed before the shrink and the keys typed during it, on a
+  // screen otherwise as it was.
+  const std::string colours = question[16].substr(81);
+  question[16] = Padded("? C:\\QUOTES.TXT") + "|" + colours;
+  question[25] = "cursor 17,16";
+  ASSERT_TRUE(CornerBecomes(question)) << terminal_->ScreenText();
+
+  terminal_->Send("\r");
+  std::string expected = DefaultRecordBytes();
+  expected.replace(4, 40, Padded("C:\\QUOTES.TXT", 40));
+  ASSERT_TRUE(terminal_->WaitFor(
+      [&](const TerminalHarness& t) { return t.RowText(5) == Padded(SetupRows(expected)[0]); }, kWait))
+      << terminal_->ScreenText();
+  ASSERT_NO_FATAL_FAILURE(Leave("y"));
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// What another program wrote on the terminal is gone after Ctrl-L, wherever
+// keys are read, and Ctrl-L is no key of the screen's own.
+TEST_F(PithysetTest, CtrlLDrawsTheScreenAfreshWhereverKeysAreRead) {
+  const std::string junk = "\x1b[5;5H\x1b[31;42mJUNK";
+  Start();
+  ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  terminal_->WriteAsAnotherProgram(junk);
+  terminal_->Send("\x0c");
+  ASSERT_TRUE(terminal_->WaitForText(5, 5, "    ", kWait)) << terminal_->ScreenText();
+  // The border still runs: Ctrl-L did not end it.
+  terminal_->Settle(200ms, 300ms);
+  ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  EXPECT_NE(terminal_->TextAt(2, 20, 9), "Main Menu");
+
+  terminal_->Send(" ");
+  ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
+  const auto menu = Corner(*terminal_);
+  terminal_->WriteAsAnotherProgram(junk);
+  terminal_->Send("\x0c");
+  ASSERT_TRUE(CornerBecomes(menu)) << terminal_->ScreenText();
+
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
+  terminal_->Send("4\r");
+  ASSERT_TRUE(terminal_->WaitForText(17, 1, "? ", kWait)) << terminal_->ScreenText();
+  terminal_->Send("n");
+  ASSERT_TRUE(terminal_->WaitForText(17, 1, "? n", kWait)) << terminal_->ScreenText();
+  const auto question = Corner(*terminal_);
+  terminal_->WriteAsAnotherProgram(junk);
+  terminal_->Send("\x0c");
+  ASSERT_TRUE(CornerBecomes(question)) << terminal_->ScreenText();
+  terminal_->Send("\r");
+  ASSERT_TRUE(terminal_->WaitForText(8, 1, "4) Include date in quote             n", kWait))
+      << terminal_->ScreenText();
+  ASSERT_NO_FATAL_FAILURE(Leave("n"));
+
+  // "Press any key": Ctrl-L is not the key.
+  terminal_->Send("4\r");
+  ASSERT_TRUE(terminal_->WaitForText(3, 1, "Test complete....", kWait)) << terminal_->ScreenText();
+  const auto complete = Corner(*terminal_);
+  terminal_->WriteAsAnotherProgram(junk);
+  terminal_->Send("\x0c");
+  ASSERT_TRUE(CornerBecomes(complete)) << terminal_->ScreenText();
+  terminal_->Send("x");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
+  // A pipe as the quote file lets the test hold the count in the middle.
+  ASSERT_EQ(mkfifo(Path("QUOTES.PIP").c_str(), 0600), 0);
+  const std::string before = PatternRecord("QUOTES.PIP");
+  Put("PITHYDAY.CFG", before);
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  terminal_->Send("3\r");
+  int writer = -1;
+  ASSERT_TRUE(terminal_->WaitFor(
+      [&](const TerminalHarness&) {
+        writer = open(Path("QUOTES.PIP").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+      },
+      kWait));
+  // The count tells its progress after each batch of 4096 blocks, and
+  // draws it once a moment has passed since the last time.
+  auto feed = [&](int blocks) {
+    std::this_thread::sleep_for(100ms);
+    std::string quotes;
+    for (int i = 0; i < blocks; ++i) quotes += "A\r\n\r\n";
+    EXPECT_EQ(write(writer, quotes.data(), quotes.size()), static_cast<ssize_t>(quotes.size()));
+  };
+  feed(5000);
+  ASSERT_TRUE(terminal_->WaitForText(24, 1, " 0  quotes so far", kWait)) << terminal_->ScreenText();
+  const auto counting = Corner(*terminal_);
+  terminal_->Resize(20, 60);
+  feed(4096);
+  ASSERT_TRUE(terminal_->WaitFor(NoticeShown, kWait)) << terminal_->ScreenText();
+  terminal_->Resize(25, 80);
+  // The rows above the progress line as they were; the count has gone on.
+  ASSERT_TRUE(terminal_->WaitFor(
+      [&](const TerminalHarness& t) {
+        const auto now = Corner(t);
+        const std::string progress = t.RowText(24);
+        const std::size_t text = progress.find("  quotes so far");
+        return std::equal(now.begin(), now.begin() + 23, counting.begin()) && text != std::string::npos &&
+               text > 0 && std::stol(progress.substr(0, text)) >= 4096;
+      },
+      kWait))
+      << terminal_->ScreenText();
+  close(writer);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  std::string expected = before;
+  expected[44] = static_cast<char>(9096 & 0xFF);
+  expected[45] = static_cast<char>(9096 >> 8);
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+}
+
+TEST_F(PithysetTest, AnEntryEditedWithEveryEditingKey) {
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
+  terminal_->Send("1\r");
+  ASSERT_TRUE(
+      terminal_->WaitFor([](const TerminalHarness& t) { return t.Cursor() == std::make_pair(17, 3); }, kWait))
+      << terminal_->ScreenText();
+  const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
+  const std::string del = "\x1b[3~", backspace = "\x7f", ctrlU = "\x15", euro = "\xe2\x82\xac";
+  terminal_->Send("junk" + ctrlU);
+  ASSERT_TRUE(terminal_->WaitFor(
+      [](const TerminalHarness& t) {
+        return t.RowText(17) == Padded("? ") && t.Cursor() == std::make_pair(17, 3);
+      },
+      kWait))
+      << terminal_->ScreenText();
+  // C:\QUOTE.TXT, then the dot taken back with Backspace and "S." typed in
+  // its place; the Q taken away with Delete and typed again; a character
+  // code page 437 lacks refused.
+  terminal_->Send("QUOTE.TXT" + home + "C:\\" + end + left + left + left + backspace + "S." + home + right +
+                  right + right + del);
+  ASSERT_TRUE(terminal_->WaitFor(
+      [](const TerminalHarness& t) {
+        return t.RowText(17) == Padded("? C:\\UOTES.TXT") && t.Cursor() == std::make_pair(17, 6);
+      },
+      kWait))
+      << terminal_->ScreenText();
+  terminal_->Send("Q" + euro + end + "\r");
+  std::string expected = DefaultRecordBytes();
+  expected.replace(4, 40, Padded("C:\\QUOTES.TXT", 40));
+  ASSERT_TRUE(terminal_->WaitFor(
+      [&](const TerminalHarness& t) { return t.RowText(5) == Padded(SetupRows(expected)[0]); }, kWait))
+      << terminal_->ScreenText();
+  EXPECT_EQ(Bells(), 1);
+  ASSERT_NO_FATAL_FAILURE(Leave("y"));
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+  ASSERT_NO_FATAL_FAILURE(Exit());
+}
+
+// Refused in one line on standard error before anything reaches the
+// terminal: not one escape sequence.
+TEST_F(PithysetTest, TerminalsItCannotDriveAreRefusedBeforeTheScreenIsTouched) {
+  const struct {
+    const char* term;  // null: unset
+    std::string line;
+  } cases[] = {
+      {"dumb", "pithyset: this terminal (TERM=dumb) cannot be driven: it has no cursor addressing"},
+      {nullptr, "pithyset: this terminal cannot be driven: TERM is not set"},
+      {"no-such-terminal",
+       "pithyset: this terminal (TERM=no-such-terminal) cannot be driven: the terminfo database does not "
+       "know it"},
+      {"vt52",
+       "pithyset: this terminal (TERM=vt52) cannot be driven: its cursor addressing is not the ECMA-48 "
+       "(ANSI) one"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.term == nullptr ? "unset" : c.term;
+    if (c.term == nullptr) {
+      terminal_ = std::make_unique<TerminalHarness>(
+          Launch{"/usr/bin/env", {"-u", "TERM", PITHYSET_PATH}, dir_.string(), {}, {}});
+    } else {
+      terminal_ =
+          std::make_unique<TerminalHarness>(Launch{PITHYSET_PATH, {}, dir_.string(), {{"TERM", c.term}}, {}});
+    }
+    EXPECT_EQ(terminal_->WaitExit(kWait), 1) << what;
+    EXPECT_EQ(terminal_->Output(), c.line + "\r\n") << what;
+    EXPECT_EQ(terminal_->Output().find('\x1b'), std::string::npos) << what;
+    EXPECT_FALSE(fs::exists(Path("PITHYDAY.CFG"))) << what;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -163,7 +164,9 @@ TerminalHarness::TerminalHarness(const Launch& launch) {
   for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  vterm_ = vterm_new(kRows, kColumns);
+  rows_ = launch.rows;
+  columns_ = launch.columns;
+  vterm_ = vterm_new(rows_, columns_);
   if (vterm_ == nullptr) throw std::runtime_error("no terminal model");
   vterm_set_utf8(vterm_, 1);
   screen_ = vterm_obtain_screen(vterm_);
@@ -179,8 +182,8 @@ TerminalHarness::TerminalHarness(const Launch& launch) {
     throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
   }
   winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
   child_ = forkpty(&master_, nullptr, nullptr, &size);
   if (child_ < 0) {
     close(gate[0]);
@@ -218,7 +221,7 @@ void TerminalHarness::TypeAhead(std::string_view keys) {
     char buffer[256];
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) continue;
-    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+    Take(buffer, static_cast<std::size_t>(n));
     echoed += static_cast<std::size_t>(n);
   }
 }
@@ -264,6 +267,27 @@ void TerminalHarness::Send(std::string_view bytes) {
   }
 }
 
+void TerminalHarness::Take(const char* bytes, std::size_t length) {
+  output_.append(bytes, length);
+  vterm_input_write(vterm_, bytes, length);
+}
+
+void TerminalHarness::Resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (ioctl(master_, TIOCSWINSZ, &size) != 0) {
+    throw std::runtime_error(std::string("TIOCSWINSZ: ") + std::strerror(errno));
+  }
+}
+
+void TerminalHarness::WriteAsAnotherProgram(std::string_view bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
 bool TerminalHarness::Pump(milliseconds wait) {
   if (outputEnded_) return false;
   pollfd fd{master_, POLLIN, 0};
@@ -272,7 +296,7 @@ bool TerminalHarness::Pump(milliseconds wait) {
   char buffer[65536];
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n > 0) {
-    vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+    Take(buffer, static_cast<std::size_t>(n));
     return true;
   }
   if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -306,8 +330,8 @@ void TerminalHarness::Settle(milliseconds quiet, milliseconds timeout) {
 }
 
 Cell TerminalHarness::CellAt(int row, int column) const {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) {
-    throw std::out_of_range("cell outside the 80x25 screen");
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) {
+    throw std::out_of_range("cell outside the window");
   }
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
@@ -326,18 +350,20 @@ std::uint8_t TerminalHarness::Cp437At(int row, int column) const {
 
 std::string TerminalHarness::TextAt(int row, int column, std::size_t length) const {
   std::string text;
-  for (int c = column; c <= kColumns && text.size() < length; ++c) {
+  for (int c = column; c <= columns_ && text.size() < length; ++c) {
     text += static_cast<char>(Cp437At(row, c));
   }
   return text;
 }
 
-std::string TerminalHarness::RowText(int row) const { return TextAt(row, 1, kColumns); }
+std::string TerminalHarness::RowText(int row) const {
+  return TextAt(row, 1, static_cast<std::size_t>(columns_));
+}
 
 std::string TerminalHarness::ScreenText() const {
   std::string text;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) AppendUtf8(text, CellAt(row, column).codePoint);
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= columns_; ++column) AppendUtf8(text, CellAt(row, column).codePoint);
     text += '\n';
   }
   return text;

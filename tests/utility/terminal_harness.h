@@ -1,6 +1,7 @@
-// Runs a program in an 80x25 pseudo-terminal and keeps a model of what the
-// terminal shows, so that end-to-end tests can press keys and look at cells
-// and colours the way a sysop would see them.
+// Runs a program in a pseudo-terminal (80x25 unless the test asks for
+// another size, which it can change as a sysop drags a window) and keeps a
+// model of what the terminal shows, so that end-to-end tests can press keys
+// and look at cells and colours the way a sysop would see them.
 //
 // Rows and columns count from 1, as screen positions do everywhere in the
 // system. Every wait takes a timeout: a test that waits for something that
@@ -52,6 +53,9 @@ struct Launch {
   // echoed as a terminal in its usual mode does, for the program's first
   // read. Keys sent after the start can reach the program at any moment.
   std::string typedAhead;
+  // The window's size when the program starts.
+  int rows = 25;
+  int columns = 80;
 };
 
 class TerminalHarness {
@@ -69,6 +73,12 @@ class TerminalHarness {
 
   // Types the bytes as keys.
   void Send(std::string_view bytes);
+  // Gives the window a new size, as dragging it would: the terminal model
+  // takes the size, and the kernel tells the program (SIGWINCH).
+  void Resize(int rows, int columns);
+  // Puts bytes on the terminal's screen as another program would (a wall
+  // message, a background job), behind the back of the program under test.
+  void WriteAsAnotherProgram(std::string_view bytes);
 
   // Takes in the program's output until the predicate holds; false when the
   // timeout passes first (or the program has ended and it still fails).
@@ -78,10 +88,11 @@ class TerminalHarness {
   // Takes in output until none has come for the quiet time (or the timeout).
   void Settle(milliseconds quiet, milliseconds timeout);
 
+  // Throws std::out_of_range outside the window.
   Cell CellAt(int row, int column) const;
   // The byte behind the cell's glyph; '?' when the glyph has none.
   std::uint8_t Cp437At(int row, int column) const;
-  // The row's 80 cells as code-page-437 bytes, trailing blanks included.
+  // The row's cells as code-page-437 bytes, trailing blanks included.
   std::string RowText(int row) const;
   // The row's cells from the column on, as many as the length asks for.
   std::string TextAt(int row, int column, std::size_t length) const;
@@ -89,6 +100,10 @@ class TerminalHarness {
   std::string ScreenText() const;
   // The cursor position.
   std::pair<int, int> Cursor() const;
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+  // Every byte the program has written to the terminal so far.
+  const std::string& Output() const { return output_; }
 
   // The exit status (128 + signal number when a signal ended it), or nullopt
   // when the program is still running after the timeout.
@@ -102,8 +117,14 @@ class TerminalHarness {
   void TypeAhead(std::string_view keys);
   static void ToProgram(const char* bytes, std::size_t length, void* user);
 
+  // Everything the program wrote: into the model and into Output.
+  void Take(const char* bytes, std::size_t length);
+
   pid_t child_ = -1;
   int master_ = -1;
+  int rows_ = kRows;
+  int columns_ = kColumns;
+  std::string output_;
   bool outputEnded_ = false;
   std::optional<int> exitStatus_;
   VTerm* vterm_ = nullptr;

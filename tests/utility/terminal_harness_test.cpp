@@ -104,6 +104,35 @@ TEST(TerminalHarnessTest, KeysTypedAheadAreInBeforeTheProgramRuns) {
   EXPECT_EQ(terminal.WaitExit(5s), 0);
 }
 
+TEST(TerminalHarnessTest, TheWindowStartsAtItsSizeAndTheProgramHearsOfAResize) {
+  Launch launch = Shell("trap 'stty size' WINCH; stty size; read line; read line");
+  launch.rows = 20;
+  launch.columns = 60;
+  TerminalHarness terminal(launch);
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "20 60 ", 5s)) << terminal.ScreenText();
+  EXPECT_EQ(terminal.Rows(), 20);
+  EXPECT_THROW(terminal.CellAt(21, 1), std::out_of_range);
+  EXPECT_THROW(terminal.CellAt(1, 61), std::out_of_range);
+  terminal.Resize(30, 100);
+  EXPECT_EQ(terminal.RowText(1).size(), 100u);
+  EXPECT_EQ(terminal.CellAt(30, 100).codePoint, U' ');
+  // The shell runs the trap once its read is done.
+  terminal.Send("\r");
+  EXPECT_TRUE(terminal.WaitForText(3, 1, "30 100 ", 5s)) << terminal.ScreenText();
+  terminal.Send("\r");
+  EXPECT_EQ(terminal.WaitExit(5s), 0);
+}
+
+TEST(TerminalHarnessTest, KeepsTheProgramsBytesApartFromAnotherProgramsOnTheScreen) {
+  TerminalHarness terminal(Shell("printf 'ours\\033[1;1H'; read line"));
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "ours", 5s)) << terminal.ScreenText();
+  terminal.WriteAsAnotherProgram("theirs");
+  EXPECT_EQ(terminal.TextAt(1, 1, 6), "theirs");
+  terminal.Send("\r");
+  ASSERT_EQ(terminal.WaitExit(5s), 0);
+  EXPECT_EQ(terminal.Output(), "ours\x1b[1;1H\r\n");
+}
+
 TEST(TerminalHarnessTest, ExitStatuses) {
   const struct {
     Launch launch;
