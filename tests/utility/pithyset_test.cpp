@@ -714,16 +714,32 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
         return writer >= 0;
       },
       kWait));
-  // The count tells its progress after each batch of 4096 blocks, and
-  // draws it once a moment has passed since the last time.
+  // The count starts once the reader has a whole first buffer (64 KB) to
+  // tell the file's line ends by; it tells its progress after each batch of
+  // 4096 blocks, and draws it once a moment has passed since the last time.
   auto feed = [&](int blocks) {
     std::this_thread::sleep_for(100ms);
     std::string quotes;
     for (int i = 0; i < blocks; ++i) quotes += "A\r\n\r\n";
-    EXPECT_EQ(write(writer, quotes.data(), quotes.size()), static_cast<ssize_t>(quotes.size()));
+    std::string_view rest = quotes;
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!rest.empty() && std::chrono::steady_clock::now() < deadline) {
+      const ssize_t n = write(writer, rest.data(), rest.size());
+      if (n > 0) {
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      } else {
+        std::this_thread::sleep_for(5ms);  // the pipe is full until the count reads on
+      }
+    }
+    EXPECT_TRUE(rest.empty());
   };
-  feed(5000);
-  ASSERT_TRUE(terminal_->WaitForText(24, 1, " 0  quotes so far", kWait)) << terminal_->ScreenText();
+  // Three batches and then some: the count waits for more in its fourth.
+  feed(14000);
+  ASSERT_TRUE(terminal_->WaitFor(
+      [](const TerminalHarness& t) { return t.RowText(24).find("  quotes so far") != std::string::npos; },
+      kWait))
+      << terminal_->ScreenText();
+  terminal_->Settle(100ms, 1s);
   const auto counting = Corner(*terminal_);
   terminal_->Resize(20, 60);
   feed(4096);
@@ -736,15 +752,15 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
         const std::string progress = t.RowText(24);
         const std::size_t text = progress.find("  quotes so far");
         return std::equal(now.begin(), now.begin() + 23, counting.begin()) && text != std::string::npos &&
-               text > 0 && std::stol(progress.substr(0, text)) >= 4096;
+               text > 0 && std::stol(progress.substr(0, text)) >= 3 * 4096;
       },
       kWait))
       << terminal_->ScreenText();
   close(writer);
   ASSERT_NO_FATAL_FAILURE(Exit());
   std::string expected = before;
-  expected[44] = static_cast<char>(9096 & 0xFF);
-  expected[45] = static_cast<char>(9096 >> 8);
+  expected[44] = static_cast<char>(18096 & 0xFF);
+  expected[45] = static_cast<char>(18096 >> 8);
   EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
 }
 
