@@ -116,9 +116,15 @@ TEST(TerminalHarnessTest, TheWindowStartsAtItsSizeAndTheProgramHearsOfAResize) {
   terminal.Resize(30, 100);
   EXPECT_EQ(terminal.RowText(1).size(), 100u);
   EXPECT_EQ(terminal.CellAt(30, 100).codePoint, U' ');
-  // The shell runs the trap once its read is done.
+  // Whether the shell runs the trap during its read or after it, the line
+  // stands on row 2 or 3.
   terminal.Send("\r");
-  EXPECT_TRUE(terminal.WaitForText(3, 1, "30 100 ", 5s)) << terminal.ScreenText();
+  EXPECT_TRUE(terminal.WaitFor(
+      [](const TerminalHarness& t) {
+        return t.TextAt(2, 1, 7) == "30 100 " || t.TextAt(3, 1, 7) == "30 100 ";
+      },
+      5s))
+      << terminal.ScreenText();
   terminal.Send("\r");
   EXPECT_EQ(terminal.WaitExit(5s), 0);
 }
