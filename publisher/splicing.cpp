@@ -61,8 +61,7 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
   channels.Close(kSourceChannel);
   state.location = 121;
   channels.Open(kSourceChannel, source, kModeInput);
-  state.location = 122;
-  channels.Close(kDestinationChannel);
+  // File number 2 was closed when the previous target was finished [122].
   state.location = 123;
   // Writing a destination over its own source would destroy the source that
   // serves again tomorrow: refuse before anything is written.
@@ -126,6 +125,10 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
     state.Warn("marker '" + ShownName(marker) + "' not found in " + ShownName(source) + ": " +
                ShownName(destination) + " is an unchanged copy");
   }
+  // The copy is complete: it takes the old destination's place now, before
+  // the next target line is read, so that no later failure can cost it.
+  state.location = 122;
+  channels.Close(kDestinationChannel);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -28,30 +29,61 @@ ConfigRecord Board::ReadConfig() const {
   return record;
 }
 
-Outcome Board::Run(const std::vector<std::string>& args, const std::string& when,
-                   const std::map<std::string, std::string>& env) const {
-  return Spawn(args, when, env, false);
+std::vector<std::string> Board::NamesStartingWith(const std::string& prefix,
+                                                  const std::string& subdirectory) const {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(Path(subdirectory), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
+Outcome Board::Run(const std::vector<std::string>& args, const std::string& when,
+                   const std::map<std::string, std::string>& env) const {
+  RunOptions options;
+  options.args = args;
+  options.when = when;
+  options.env = env;
+  return RunWith(options);
+}
+
+Outcome Board::RunWith(const RunOptions& options) const { return Wait(Start(options)); }
+
 Outcome Board::RunWithoutConsole(const std::vector<std::string>& args) const {
-  return Spawn(args, "1992-09-20 12:00:00", {}, true);
+  RunOptions options;
+  options.args = args;
+  options.console = ConsoleKind::kClosed;
+  return RunWith(options);
 }
 
 Outcome Board::RunKilledAfter(long microseconds) const {
-  return Spawn({}, "1992-09-20 12:00:00", {}, false, microseconds);
+  const StartedRun run = Start(RunOptions{});
+  usleep(static_cast<useconds_t>(microseconds));
+  kill(-run.pid, SIGKILL);
+  Outcome outcome = Wait(run);
+  // libfaketime keeps a shared-memory segment per process and removes it at
+  // exit; a killed run cannot, so the test does.
+  const std::string id = std::to_string(run.pid);
+  std::remove(("/dev/shm/faketime_shm_" + id).c_str());
+  std::remove(("/dev/shm/sem.faketime_sem_" + id).c_str());
+  return outcome;
 }
 
-Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& when,
-                     const std::map<std::string, std::string>& env, bool closeStdout, long killAfter) const {
+StartedRun Board::Start(const RunOptions& options) const {
   // libfaketime sets the date, preloaded straight into the publisher: no
   // wrapper process stands between the test and the run it may kill. The
   // clock runs on from the moment given.
-  std::vector<std::string> argv = {PITHYDAY_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> argv = options.through;
+  argv.push_back(PITHYDAY_BIN);
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
 
+  const bool closeStdout = options.console == ConsoleKind::kClosed;
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -59,70 +91,86 @@ Outcome Board::Spawn(const std::vector<std::string>& args, const std::string& wh
     if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   vars.erase("PITHYDAY_SITE");
+  vars.erase("PITHYDAY_LOCK_WAIT");
   vars["TZ"] = "UTC";
-  // libfaketime will not start without standard output; the date does not
-  // matter to a run that cannot reach its console.
-  if (!closeStdout) {
+  // libfaketime will not start without standard output, nor as another user
+  // than the one who started the command the run goes through; the date does
+  // not matter to those runs.
+  if (!closeStdout && options.through.empty()) {
     vars["LD_PRELOAD"] = LIBFAKETIME;
-    vars["FAKETIME"] = "@" + when;
+    vars["FAKETIME"] = "@" + options.when;
   }
   // faketime preloads itself; a sanitizer build must not object to that.
   vars["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=1";
-  for (const auto& [k, v] : env) vars[k] = v;
+  for (const auto& [k, v] : options.env) vars[k] = v;
   std::vector<std::string> entries;
   for (const auto& [k, v] : vars) entries.push_back(k + "=" + v);
   std::vector<char*> cenv;
   for (auto& e : entries) cenv.push_back(e.data());
   cenv.push_back(nullptr);
 
-  const std::string out = dir_ + "/../" + dir_.substr(dir_.rfind('/') + 1) + ".stdout";
-  const std::string err = dir_ + "/../" + dir_.substr(dir_.rfind('/') + 1) + ".stderr";
+  StartedRun run;
+  const std::string stem = dir_ + "/../" + dir_.substr(dir_.rfind('/') + 1) + "." + std::to_string(++runs_);
+  run.out = stem + ".stdout";
+  run.err = stem + ".stderr";
+  run.readsConsole = options.console == ConsoleKind::kFile;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (closeStdout) {
-    posix_spawn_file_actions_addclose(&actions, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int pipeEnds[2] = {-1, -1};
+  switch (options.console) {
+    case ConsoleKind::kFile:
+      posix_spawn_file_actions_addopen(&actions, 1, run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      break;
+    case ConsoleKind::kClosed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case ConsoleKind::kBrokenPipe:
+      // The reading end is closed before the run starts: every write to the
+      // console fails with a broken pipe.
+      if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+      close(pipeEnds[0]);
+      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+      break;
   }
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
-  // A group of its own, so that a kill reaches the run and nothing else.
+  // A group of its own, so that a kill reaches the run and nothing else; a
+  // broken pipe ends it by the signal unless the publisher itself says no,
+  // whatever the test process does with the signal.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, &attributes, cargv.data(), cenv.data());
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  const int rc = posix_spawnp(&run.pid, argv[0].c_str(), &actions, &attributes, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   if (rc != 0) throw std::runtime_error("cannot start pithyday");
-  if (killAfter >= 0) {
-    usleep(static_cast<useconds_t>(killAfter));
-    kill(-pid, SIGKILL);
-  }
+  return run;
+}
+
+Outcome Board::Wait(const StartedRun& run) const {
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
-  }
-  if (killAfter >= 0) {
-    // libfaketime keeps a shared-memory segment per process and removes it at
-    // exit; a killed run cannot, so the test does.
-    const std::string id = std::to_string(pid);
-    std::remove(("/dev/shm/faketime_shm_" + id).c_str());
-    std::remove(("/dev/shm/sem.faketime_sem_" + id).c_str());
+  while (waitpid(run.pid, &wstatus, 0) < 0) {
   }
   Outcome outcome;
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  outcome.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   auto slurp = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   };
-  if (!closeStdout) outcome.console = slurp(out);
-  outcome.screen = slurp(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
+  if (run.readsConsole) outcome.console = slurp(run.out);
+  outcome.screen = slurp(run.err);
+  std::remove(run.out.c_str());
+  std::remove(run.err.c_str());
   return outcome;
 }
 

@@ -2,6 +2,8 @@
 // faketime, and gives back what it wrote.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,33 @@ struct Outcome {
   std::string console;  // standard output, byte for byte
   std::string screen;   // standard error
   int status = -1;      // exit status, or -1 when it did not exit
+  int signal = 0;       // the signal that ended it, if one did
+};
+
+// What standard output of a run is.
+enum class ConsoleKind {
+  kFile,        // a file the outcome reads back
+  kClosed,      // no descriptor 1 at all
+  kBrokenPipe,  // a pipe whose reader is gone, as `pithyday | head -c 10` ends up
+};
+
+struct RunOptions {
+  std::vector<std::string> args;
+  std::string when = "1992-09-20 12:00:00";
+  std::map<std::string, std::string> env;
+  ConsoleKind console = ConsoleKind::kFile;
+  // A command line the publisher is started through, such as setpriv with
+  // the user to run as; empty: started directly. Such a run has the real
+  // date.
+  std::vector<std::string> through;
+};
+
+// A run that has been started and not yet waited for.
+struct StartedRun {
+  pid_t pid = -1;
+  std::string out;
+  std::string err;
+  bool readsConsole = true;
 };
 
 class Board {
@@ -26,22 +55,30 @@ class Board {
   bool Exists(const std::string& name) const { return scratch_.Exists(name); }
   void WriteConfig(const ConfigRecord& record) const;
   ConfigRecord ReadConfig() const;
+  // The names in the board's directory that start with the prefix.
+  std::vector<std::string> NamesStartingWith(const std::string& prefix,
+                                             const std::string& subdirectory = "") const;
 
   // Runs pithyday with the arguments at the given local time
   // ("1992-09-20 12:00:00"); standard input is empty.
   Outcome Run(const std::vector<std::string>& args, const std::string& when = "1992-09-20 12:00:00",
               const std::map<std::string, std::string>& env = {}) const;
+  Outcome RunWith(const RunOptions& options) const;
   // The same with standard output closed.
   Outcome RunWithoutConsole(const std::vector<std::string>& args) const;
   // Starts a run and kills it (SIGKILL, with everything it started) after the
   // given number of microseconds, unless it ended before.
   Outcome RunKilledAfter(long microseconds) const;
 
+  // Starts a run in a process group of its own and returns at once.
+  StartedRun Start(const RunOptions& options) const;
+  // Waits for a started run to end.
+  Outcome Wait(const StartedRun& run) const;
+
  private:
-  Outcome Spawn(const std::vector<std::string>& args, const std::string& when,
-                const std::map<std::string, std::string>& env, bool closeStdout, long killAfter = -1) const;
   test::ScratchDirectory scratch_;
   const std::string& dir_ = scratch_.path();
+  mutable int runs_ = 0;  // names the files that catch each run's output
 };
 
 // A record for a board whose quote file is QUOTES.TXT.
