@@ -45,7 +45,7 @@ void Channels::Open(int channel, std::string_view name, int mode, platform::Shar
   try {
     slot.file = fs_.Open(file, access, sharing);
   } catch (const Fault& fault) {
-    if (!fault.detail().empty()) throw;
+    if (!fault.detail().empty() || !fault.description().empty()) throw;
     throw Fault(fault.code(), file, fault.systemError());
   }
   slot.mode = mode;
@@ -56,8 +56,13 @@ void Channels::Open(int channel, std::string_view name, int mode, platform::Shar
 
 void Channels::Flush(Slot& slot) {
   if (slot.pending.empty()) return;
-  slot.file->Write(slot.pending.data(), slot.pending.size());
-  slot.pending.clear();
+  // Bytes whose write failed are not tried again by the next write: the
+  // console goes on without them when it fails.
+  std::string out;
+  out.swap(slot.pending);
+  slot.file->Write(out.data(), out.size());
+  out.clear();
+  slot.pending.swap(out);
 }
 
 void Channels::Close(int channel) {

@@ -3,6 +3,7 @@
 // table (ENOENT 53, a missing directory 76, EACCES 70, ENOSPC 61 ...).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,8 +13,10 @@ namespace platform {
 enum class Access {
   kInput,    // an existing file, read sequentially
   kOutput,   // created, or emptied if it exists
-  kReplace,  // like kOutput, but the old file stays until Commit(): the new
-             // content goes to a temporary beside it and is renamed over it
+  kReplace,  // like kOutput, but a regular file stays as it was until
+             // Commit(): the new content goes to a temporary beside it and is
+             // renamed over it. Devices and FIFOs, and files in directories
+             // where no temporary can be made, are written in place.
   kRecord,   // read and written at offsets; created empty when missing
 };
 
@@ -42,6 +45,19 @@ class File {
   virtual bool SameFileAs(const std::string& name) const = 0;
 };
 
+// A lock that is held until the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// What asking for a file's exclusive lock gave.
+struct ExclusiveLock {
+  enum class State { kTaken, kNoFile, kBusy };
+  State state = State::kTaken;
+  std::unique_ptr<FileLock> lock;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -49,6 +65,16 @@ class FileSystem {
   // kOutput is the console: standard output.
   virtual std::unique_ptr<File> Open(const std::string& name, Access access,
                                      Sharing sharing = Sharing::kShared) = 0;
+  // Takes the exclusive lock of an existing file, held by one process at a
+  // time. It is apart from the sharing of Open: it keeps no reader or writer
+  // of the file out. While another process holds it, asks again about every
+  // 50 ms until the wait has passed. A file system without such locks lets
+  // every caller through.
+  virtual ExclusiveLock LockExclusive(const std::string& name, std::chrono::milliseconds wait) {
+    (void)name;
+    (void)wait;
+    return {};
+  }
 };
 
 // The real file system of the process.

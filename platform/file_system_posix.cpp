@@ -7,15 +7,25 @@
 // other's, so of two openers racing, at least one sees the other. Programs
 // that do not take part (an editor) are never blocked, as plain readers were
 // never blocked before.
+//
+// The exclusive lock of LockExclusive and the locks on temporaries are flock
+// locks, which Linux keeps apart from the byte locks above.
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/fault.h"
+#include "platform/fault_injector.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -25,9 +35,67 @@ namespace {
 constexpr off_t kWriterByte = off_t{1} << 62;
 constexpr off_t kDenyByte = kWriterByte + 1;
 
+// A temporary is named for the program and its destination, with mkstemp's
+// six characters at the end: ".pithyday-NEWS.BBS.Xa3k9Q".
+constexpr char kTemporaryPrefix[] = ".pithyday-";
+constexpr std::size_t kUniqueLength = 6;
+
+constexpr std::chrono::milliseconds kLockPoll{50};
+
 [[noreturn]] void Fail(int err, const std::string& name) {
   throw pithy::Fault(pithy::FaultCodeOfErrno(err), name, err);
 }
+
+// The system calls that tests may make fail through an injector.
+class Calls {
+ public:
+  explicit Calls(FaultInjector* injector) : injector_(injector) {}
+
+  int Open(const std::string& name, int flags, mode_t mode = 0) const {
+    if (Injected(FileCall::kOpen, name)) return -1;
+    int fd;
+    do {
+      fd = ::open(name.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+  // The pattern's X's become the name of the file made.
+  int MakeTemporary(std::string& pattern) const {
+    if (Injected(FileCall::kOpen, pattern)) return -1;
+    return ::mkostemp(pattern.data(), O_CLOEXEC);
+  }
+  ssize_t Write(int fd, const char* data, std::size_t size, const std::string& name) const {
+    if (Injected(FileCall::kWrite, name)) return -1;
+    return ::write(fd, data, size);
+  }
+  ssize_t WriteAt(int fd, const char* data, std::size_t size, off_t offset, const std::string& name) const {
+    if (Injected(FileCall::kWrite, name)) return -1;
+    return ::pwrite(fd, data, size, offset);
+  }
+  int Fsync(int fd, const std::string& name) const {
+    if (Injected(FileCall::kFsync, name)) return -1;
+    return ::fsync(fd);
+  }
+  int Rename(const std::string& from, const std::string& to) const {
+    if (Injected(FileCall::kRename, to)) return -1;
+    return ::rename(from.c_str(), to.c_str());
+  }
+  int Fchown(int fd, uid_t owner, gid_t group, const std::string& name) const {
+    if (Injected(FileCall::kFchown, name)) return -1;
+    return ::fchown(fd, owner, group);
+  }
+
+ private:
+  bool Injected(FileCall call, const std::string& name) const {
+    if (injector_ == nullptr) return false;
+    const int err = injector_->Before(call, name);
+    if (err == 0) return false;
+    errno = err;
+    return true;
+  }
+
+  FaultInjector* injector_;
+};
 
 // True when some other open file description holds a lock on the byte.
 bool LockedByOthers(int fd, off_t byte) {
@@ -65,16 +133,38 @@ int OpenErrno(int err, const std::string& name) {
   throw pithy::Fault(pithy::FaultCodeOfErrno(OpenErrno(err, name)), name, err);
 }
 
+// True when the name still leads to the open file, and not to another one
+// made under it since.
+bool NamesFile(const std::string& name, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return lstat(name.c_str(), &named) == 0 && fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+// Failures of fchown that only say this user may not give the file away.
+bool NotAllowed(int err) { return err == EPERM || err == EINVAL; }
+
 class PosixFile : public File {
  public:
-  PosixFile(int fd, std::string name, bool console) : fd_(fd), name_(std::move(name)), console_(console) {}
+  PosixFile(const Calls& calls, int fd, std::string name, bool console)
+      : calls_(calls), fd_(fd), name_(std::move(name)), console_(console) {}
   ~PosixFile() override { Abandon(); }
 
-  // Replacement: the descriptor is a temporary that becomes the file on Commit.
-  void MakeReplacement(std::string temporary, mode_t mode) {
+  // The descriptor is a temporary that takes the file's place on Commit,
+  // with the old file's permission bits and, when it had one, its owner.
+  void ReplaceOnCommit(std::string temporary, mode_t mode, const struct stat* old) {
     temporary_ = std::move(temporary);
     mode_ = mode;
+    keepOwner_ = old != nullptr;
+    if (old != nullptr) {
+      owner_ = old->st_uid;
+      group_ = old->st_gid;
+    }
   }
+  // The descriptor is a regular file written in place: Commit puts its bytes
+  // on the disk before it reports success.
+  void SyncOnCommit() { sync_ = true; }
 
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
@@ -86,7 +176,7 @@ class PosixFile : public File {
 
   void Write(const char* data, std::size_t size) override {
     while (size > 0) {
-      const ssize_t put = ::write(fd_, data, size);
+      const ssize_t put = calls_.Write(fd_, data, size, name_);
       if (put < 0) {
         if (errno == EINTR) continue;
         Fail(errno, name_);
@@ -113,7 +203,8 @@ class PosixFile : public File {
   void WriteAt(const char* data, std::size_t size, std::uint64_t offset) override {
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t put = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(offset + done));
+      const ssize_t put =
+          calls_.WriteAt(fd_, data + done, size - done, static_cast<off_t>(offset + done), name_);
       if (put < 0) {
         if (errno == EINTR) continue;
         Fail(errno, name_);
@@ -132,20 +223,22 @@ class PosixFile : public File {
 
   void Commit() override {
     if (fd_ < 0) return;
+    int err = 0;
     if (!temporary_.empty()) {
-      // Flushed and given the old file's permission bits before it takes the
-      // old file's place, so the name always holds a whole file.
-      if (fchmod(fd_, mode_) != 0 || fsync(fd_) != 0) {
-        const int err = errno;
-        Abandon();
-        Fail(err, name_);
-      }
-      if (::rename(temporary_.c_str(), name_.c_str()) != 0) {
-        const int err = errno;
-        Abandon();
-        Fail(err, name_);
-      }
-      temporary_.clear();
+      // Owner, group, permission bits and every byte are in place before the
+      // temporary takes the old file's place, so the name always holds a
+      // whole file, and one the board can still read.
+      err = KeepOwner();
+      if (err == 0 && fchmod(fd_, mode_) != 0) err = errno;
+      if (err == 0 && calls_.Fsync(fd_, name_) != 0) err = errno;
+      if (err == 0 && calls_.Rename(temporary_, name_) != 0) err = errno;
+      if (err == 0) temporary_.clear();
+    } else if (sync_ && calls_.Fsync(fd_, name_) != 0) {
+      err = errno;
+    }
+    if (err != 0) {
+      Abandon();
+      Fail(err, name_);
     }
     CloseDescriptor();
   }
@@ -167,44 +260,180 @@ class PosixFile : public File {
   }
 
  private:
+  // 0, or the error that kept the old owner from being given back. A user
+  // who may not give a file away keeps at least its group where it belongs
+  // to that group, and otherwise goes on without.
+  int KeepOwner() {
+    if (!keepOwner_) return 0;
+    if (calls_.Fchown(fd_, owner_, group_, name_) == 0) return 0;
+    if (!NotAllowed(errno)) return errno;
+    if (calls_.Fchown(fd_, static_cast<uid_t>(-1), group_, name_) == 0) return 0;
+    return NotAllowed(errno) ? 0 : errno;
+  }
+
   void CloseDescriptor() {
     if (!console_) ::close(fd_);
     fd_ = -1;
   }
 
+  Calls calls_;
   int fd_;
   std::string name_;
   bool console_;
   std::string temporary_;
   mode_t mode_ = 0644;
+  bool keepOwner_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  bool sync_ = false;
 };
 
-std::unique_ptr<File> OpenConsole() {
+class PosixLock final : public FileLock {
+ public:
+  explicit PosixLock(int fd) : fd_(fd) {}
+  ~PosixLock() override { ::close(fd_); }
+  PosixLock(const PosixLock&) = delete;
+  PosixLock& operator=(const PosixLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::unique_ptr<File> OpenConsole(const Calls& calls) {
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
   // A read-only standard output fails every write as a closed one does.
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
     throw pithy::Fault(pithy::kDeviceUnavailable, "CON", flags < 0 ? errno : EBADF);
   }
-  return std::make_unique<PosixFile>(STDOUT_FILENO, "CON", true);
+  return std::make_unique<PosixFile>(calls, STDOUT_FILENO, "CON", true);
 }
 
-std::unique_ptr<File> OpenReplacement(const std::string& given) {
+// The part of a temporary's name that stands for the destination: its whole
+// name where that fits a directory entry beside the prefix and the unique
+// characters.
+std::string TemporaryStem(const std::string& base) {
+  const std::size_t room = NAME_MAX - (sizeof kTemporaryPrefix - 1) - 1 - kUniqueLength;
+  return kTemporaryPrefix + base.substr(0, room) + ".";
+}
+
+bool IsUniqueCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& stem) {
+  return entry.size() == stem.size() + kUniqueLength && entry.compare(0, stem.size(), stem) == 0 &&
+         std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem.size()), entry.end(),
+                     IsUniqueCharacter);
+}
+
+// Removes the temporaries that runs killed while writing this destination
+// left behind. A running publisher holds its temporary locked, so one that
+// can be locked is no one's any more.
+void RemoveStaleTemporaries(const Calls& calls, const std::string& dir, const std::string& stem) {
+  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = readdir(listing)) {
+    if (IsTemporaryOf(entry->d_name, stem)) stale.push_back(entry->d_name);
+  }
+  closedir(listing);
+  for (const std::string& name : stale) {
+    const std::string path = dir + name;
+    const int fd = calls.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        NamesFile(path, fd)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+// Makes a temporary beside the destination and locks it for as long as this
+// run writes it. -1, with errno set, when none can be made.
+int MakeTemporary(const Calls& calls, const std::string& dir, const std::string& stem,
+                  std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = dir + stem + std::string(kUniqueLength, 'X');
+    const int fd = calls.MakeTemporary(temporary);
+    if (fd < 0) return -1;
+    // Another run may have found it unlocked, in the moment before the lock,
+    // and removed it as stale: then another name is made.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(temporary, fd)) return fd;
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+// A destination in a directory where no temporary can be made is written as
+// it is: created, or emptied.
+std::unique_ptr<File> OpenInPlace(const Calls& calls, const std::string& name) {
+  const int fd = calls.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) FailOpen(errno, name);
+  auto file = std::make_unique<PosixFile>(calls, fd, name, false);
+  file->SyncOnCommit();
+  return file;
+}
+
+// A device, FIFO or socket is written as a plain copy would write it:
+// renaming a file over it would put a regular file in its place (in place of
+// /dev/null, say).
+std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& given, const std::string& name,
+                                     mode_t type) {
+  if (S_ISSOCK(type)) {
+    throw pithy::Fault::Described(pithy::kDeviceUnavailable,
+                                  "Destination " + given + " is a socket, which cannot be written");
+  }
+  // Opening a FIFO for writing waits for a reader; a nightly job must not
+  // wait for one forever.
+  const bool fifo = S_ISFIFO(type);
+  const int fd = calls.Open(name, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
+  if (fd < 0) {
+    if (fifo && errno == ENXIO) {
+      throw pithy::Fault::Described(pithy::kDeviceUnavailable,
+                                    "Destination " + given + " is a FIFO that no program is reading");
+    }
+    Fail(errno, name);
+  }
+  if (fifo) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<PosixFile>(calls, fd, name, false);
+}
+
+// A symbolic link that leads nowhere is refused: writing through it would
+// make a file wherever the link points, and replacing it would lose the link.
+[[noreturn]] void RefuseDanglingLink(const std::string& link) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlink(link.c_str(), target.data(), target.size());
+  target.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+  throw pithy::Fault::Described(pithy::kFileNotFound, "Destination " + link + " is a symbolic link to " +
+                                                          target + ", which does not exist");
+}
+
+std::unique_ptr<File> OpenReplacement(const Calls& calls, const std::string& given) {
   // A destination that is a symbolic link has its target replaced, so that
   // the link stays what the sysop made it.
   std::string name = given;
   struct stat link {};
   if (lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    if (char* target = realpath(given.c_str(), nullptr)) {
-      name = target;
-      std::free(target);
+    char* target = realpath(given.c_str(), nullptr);
+    if (target == nullptr) {
+      if (errno == ENOENT) RefuseDanglingLink(given);
+      Fail(errno, given);
     }
+    name = target;
+    std::free(target);
   }
+  struct stat old {};
+  const bool exists = stat(name.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) FailOpen(errno, name);
+  if (exists && S_ISDIR(old.st_mode)) Fail(EISDIR, name);
+  if (exists && !S_ISREG(old.st_mode)) return OpenNotRegular(calls, given, name, old.st_mode);
   // Keep the permission bits of the file being replaced; a new file gets the
   // usual bits under the process's umask.
   mode_t mode = 0666;
-  struct stat old {};
-  if (stat(name.c_str(), &old) == 0) {
-    if (S_ISDIR(old.st_mode)) Fail(EISDIR, name);
+  if (exists) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
@@ -213,20 +442,27 @@ std::unique_ptr<File> OpenReplacement(const std::string& given) {
   }
   const std::size_t slash = name.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  std::string temporary = dir + "." + base + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) FailOpen(errno, name);
-  auto file = std::make_unique<PosixFile>(fd, name, false);
-  file->MakeReplacement(temporary, mode);
+  const std::string stem = TemporaryStem(slash == std::string::npos ? name : name.substr(slash + 1));
+  RemoveStaleTemporaries(calls, dir, stem);
+  std::string temporary;
+  const int fd = MakeTemporary(calls, dir, stem, temporary);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EACCES || err == EPERM || err == EROFS) return OpenInPlace(calls, name);
+    FailOpen(err, name);
+  }
+  auto file = std::make_unique<PosixFile>(calls, fd, name, false);
+  file->ReplaceOnCommit(temporary, mode, exists ? &old : nullptr);
   return file;
 }
 
 class PosixFileSystem final : public FileSystem {
  public:
+  explicit PosixFileSystem(FaultInjector* injector) : calls_(injector) {}
+
   std::unique_ptr<File> Open(const std::string& name, Access access, Sharing sharing) override {
-    if (access == Access::kOutput && (name == "CON" || name == "con")) return OpenConsole();
-    if (access == Access::kReplace) return OpenReplacement(name);
+    if (access == Access::kOutput && (name == "CON" || name == "con")) return OpenConsole(calls_);
+    if (access == Access::kReplace) return OpenReplacement(calls_, name);
     int flags = O_CLOEXEC;
     switch (access) {
       case Access::kInput:
@@ -241,17 +477,14 @@ class PosixFileSystem final : public FileSystem {
       case Access::kReplace:
         break;
     }
-    int fd;
-    do {
-      fd = ::open(name.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = calls_.Open(name, flags, 0666);
     if (fd < 0) FailOpen(errno, name);
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(fd);
       Fail(EISDIR, name);
     }
-    auto file = std::make_unique<PosixFile>(fd, name, false);
+    auto file = std::make_unique<PosixFile>(calls_, fd, name, false);
     const bool writes = access == Access::kRecord;
     const bool denies = sharing == Sharing::kDenyWrite;
     if ((writes && !TakeShared(fd, kWriterByte)) || (denies && !TakeShared(fd, kDenyByte)) ||
@@ -260,13 +493,37 @@ class PosixFileSystem final : public FileSystem {
     }
     return file;
   }
+
+  ExclusiveLock LockExclusive(const std::string& name, std::chrono::milliseconds wait) override {
+    const int fd = calls_.Open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return {ExclusiveLock::State::kNoFile, nullptr};
+      FailOpen(errno, name);
+    }
+    auto lock = std::make_unique<PosixLock>(fd);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) return {ExclusiveLock::State::kTaken, std::move(lock)};
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) Fail(errno, name);
+      if (std::chrono::steady_clock::now() >= deadline) return {ExclusiveLock::State::kBusy, nullptr};
+      std::this_thread::sleep_for(kLockPoll);
+    }
+  }
+
+ private:
+  Calls calls_;
 };
 
 }  // namespace
 
 FileSystem& PosixFileSystem() {
-  static class PosixFileSystem fs;
+  static class PosixFileSystem fs(nullptr);
   return fs;
+}
+
+std::unique_ptr<FileSystem> PosixFileSystemWith(FaultInjector& injector) {
+  return std::make_unique<class PosixFileSystem>(&injector);
 }
 
 }  // namespace platform

@@ -90,6 +90,24 @@ TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(Contents(target), "new");
 }
 
+// The exclusive lock keeps a second taker out, and nothing else: the
+// sharing opens of the configuration utility and the publisher go on.
+TEST_F(PosixFileSystemTest, ExclusiveLockIsApartFromSharing) {
+  using State = ExclusiveLock::State;
+  const std::string cfg = Path("PITHYDAY.CFG");
+  EXPECT_EQ(fs_.LockExclusive(cfg, std::chrono::milliseconds(0)).state, State::kNoFile);
+  { std::ofstream(cfg) << "x"; }
+  {
+    ExclusiveLock first = fs_.LockExclusive(cfg, std::chrono::milliseconds(0));
+    ASSERT_EQ(first.state, State::kTaken);
+    EXPECT_EQ(fs_.LockExclusive(cfg, std::chrono::milliseconds(120)).state, State::kBusy);
+    EXPECT_NO_THROW(fs_.Open(cfg, Access::kRecord));
+    EXPECT_NO_THROW(fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite));
+  }
+  EXPECT_EQ(fs_.LockExclusive(cfg, std::chrono::milliseconds(0)).state, State::kTaken)
+      << "released with the object";
+}
+
 TEST_F(PosixFileSystemTest, SameFileThroughLinks) {
   const std::string source = Path("src");
   { std::ofstream(source) << "x"; }

@@ -1,7 +1,10 @@
 // A publisher killed at any moment leaves every destination either as it was
-// or complete: never half written, never empty.
-#include <dirent.h>
+// or complete: never half written, never empty; the next run leaves no
+// temporary file behind.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
 
 #include "tests/publisher/run_publisher.h"
 
@@ -32,12 +35,15 @@ TEST(AtomicReplacementTest, KilledRunsLeaveOldOrCompleteDestinations) {
   const std::string complete = reference.Read(Destination(0));
   ASSERT_NE(complete.find("Be kind."), std::string::npos);
 
+  constexpr int kAttempts = 12;
   int sawOld = 0;
   int sawComplete = 0;
-  for (int attempt = 0; attempt < 12; ++attempt) {
+  int temporariesLeft = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Board board;
     SetUpBoard(board);
     board.RunKilledAfter(2000 + attempt * 4000L);
+    int firstOld = kTargets;
     for (int i = 0; i < kTargets; ++i) {
       const std::string bytes = board.Read(Destination(i));
       if (bytes == complete) {
@@ -45,9 +51,25 @@ TEST(AtomicReplacementTest, KilledRunsLeaveOldOrCompleteDestinations) {
       } else {
         ASSERT_EQ(bytes, "yesterday's screen\r\n") << "attempt " << attempt << ", target " << i;
         ++sawOld;
+        firstOld = std::min(firstOld, i);
       }
     }
+    const auto left = board.NamesStartingWith(".");
+    temporariesLeft += static_cast<int>(left.size());
+    for (const auto& name : left) EXPECT_EQ(name.substr(0, 10), ".pithyday-") << "named for the program";
+
+    // The next run, over the targets up to the one the killed run was
+    // writing (the whole list would only take longer), leaves none behind.
+    std::string targets;
+    for (int i = 0; i <= std::min(firstOld, kTargets - 1); ++i) {
+      targets += "S.SRC," + Destination(i) + ",[QUOTE],0\r\n";
+    }
+    board.Write("PITHYDAY.FIL", targets);
+    const Outcome next = board.Run({});
+    ASSERT_EQ(next.status, 0) << next.screen;
+    EXPECT_EQ(board.NamesStartingWith("."), std::vector<std::string>{}) << "attempt " << attempt;
   }
+  std::cout << kAttempts << " kills left " << temporariesLeft << " temporaries; the next runs left none\n";
   // The kills must have come in the middle of the list at least sometimes.
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawComplete, 0);
