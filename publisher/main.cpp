@@ -1,5 +1,6 @@
 // pithyday: publishes the quote of the day into the board's screen files.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,9 @@
 int main(int argc, char** argv) {
   // The stack is measured for the fault report from here.
   platform::StackLeft();
+  // A console that goes away (`pithyday | head`) must not end the day's
+  // publishing: its writes fail, and the run says so and goes on.
+  std::signal(SIGPIPE, SIG_IGN);
   if (const pithy::LinuxWord word = pithy::LinuxWordOf(argc, argv); word != pithy::LinuxWord::kNone) {
     const char* text = word == pithy::LinuxWord::kHelp ? pithy::kHelpText : pithy::kVersionText;
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
@@ -28,9 +32,11 @@ int main(int argc, char** argv) {
   // The sysop's site text for the credit lines; unset or empty gives none.
   const char* site = std::getenv("PITHYDAY_SITE");
   const pithy::Text siteText = pithy::LimitSiteText(site == nullptr ? "" : site);
+  // How long to wait for another publisher of the board to end.
+  const auto lockWait = pithy::LockWaitSetting(std::getenv("PITHYDAY_LOCK_WAIT"));
   try {
     return pithy::RunPublisher(pithy::CommandText(argc, argv), siteText, platform::PosixFileSystem(),
-                               platform::SystemClock(), pithy::StandardError());
+                               platform::SystemClock(), pithy::StandardError(), lockWait);
   } catch (const pithy::CalendarRefusal& refusal) {
     auto screen = pithy::OpenReportScreen();
     screen->Line(refusal.what());

@@ -13,6 +13,21 @@ namespace pithy {
 
 namespace {
 
+// One publisher at a time in a board: a second one waits for the first to
+// end, so that two runs give what they would give one after the other. The
+// lock is on PITHYDAY.CFG and apart from its sharing, so that pithyset
+// keeps working meanwhile. Without PITHYDAY.CFG the run stops at its test
+// anyway.
+void LockBoard(RunState& state) {
+  if (state.held.boardLock) return;
+  platform::ExclusiveLock taken = state.fs.LockExclusive(kConfigFileName, state.lockWait);
+  if (taken.state == platform::ExclusiveLock::State::kBusy) {
+    state.WriteConsole({kBoardBusyLine});
+    throw EndRun{kExitStopped};
+  }
+  state.held.boardLock = std::move(taken.lock);
+}
+
 // One pass of the run. Returns the exit status of an orderly end; faults and
 // the restart leave by exception.
 int RunPass(RunState& state, const Text& command) {
@@ -27,9 +42,10 @@ int RunPass(RunState& state, const Text& command) {
     state.location = 2;
     if (UpperCase(command) == "DEBUG") RaiseFault(0);
     state.WriteConsole({kBanner});
-    if (DesqviewVersion() != -1.0f) state.channels.Write(kConsoleChannel, DesqviewLine(DesqviewVersion()));
+    if (DesqviewVersion() != -1.0f) state.WriteConsoleBytes(DesqviewLine(DesqviewVersion()));
 
     state.location = 3;
+    LockBoard(state);
     OpenConfig(state.channels, kConfigChannel, platform::Sharing::kDenyWrite);
     state.location = 4;
     if (!ConfigLengthOk(state.channels, kConfigChannel)) {
@@ -65,19 +81,23 @@ LinuxWord LinuxWordOf(int argc, const char* const* argv) {
 }
 
 int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock,
-                 Diagnostics& diagnostics) {
+                 Diagnostics& diagnostics, std::chrono::milliseconds lockWait) {
   bool restarted = false;
   long exhaustedNumber = 0;
+  RunState::Held held;
   for (;;) {
     RunState state(fs, clock);
     state.restarted = restarted;
     state.exhaustedNumber = exhaustedNumber;
     state.siteText = siteText;
     state.diagnostics = &diagnostics;
+    state.lockWait = lockWait;
+    state.held = std::move(held);
     try {
       return RunPass(state, command);
     } catch (const RestartRun& restart) {
       state.channels.CloseAll();
+      held = std::move(state.held);
       restarted = true;
       exhaustedNumber = restart.exhaustedNumber;
     } catch (const Fault& fault) {
@@ -85,6 +105,16 @@ int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem
       return ReportFatalError(state, fault, *screen);
     }
   }
+}
+
+std::chrono::milliseconds LockWaitSetting(const char* setting) {
+  if (setting == nullptr || *setting == '\0') return kDefaultLockWait;
+  long long seconds = 0;
+  for (const char* c = setting; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || seconds > 1000000000) return kDefaultLockWait;
+    seconds = seconds * 10 + (*c - '0');
+  }
+  return std::chrono::seconds(seconds);
 }
 
 }  // namespace pithy

@@ -1,18 +1,26 @@
 // The publisher's run, from the fault handler's installation to the end.
 #pragma once
 
+#include <chrono>
+
 #include "common/text_conventions.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "publisher/diagnostics.h"
+#include "publisher/run_state.h"
 
 namespace pithy {
 
 // Runs the publisher for the command text and gives its exit status. A fault
 // ends the run in the fatal error report, on standard error; warnings go to
-// the diagnostics.
+// the diagnostics. While another publisher runs in the board, the run waits
+// up to lockWait for it to end.
 int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock,
-                 Diagnostics& diagnostics);
+                 Diagnostics& diagnostics, std::chrono::milliseconds lockWait = kDefaultLockWait);
+
+// The wait that the setting PITHYDAY_LOCK_WAIT asks for: a whole number of
+// seconds; unset, or anything else, is the default of 60 seconds.
+std::chrono::milliseconds LockWaitSetting(const char* setting);
 
 // The lines of the usage request.
 inline constexpr const char* kUsageLines[] = {
@@ -48,11 +56,14 @@ inline constexpr char kHelpText[] =
     "  --version   print the name and version and exit\n"
     "\n"
     "Environment:\n"
-    "  PITHYDAY_SITE  the site text of the credit line, at most 56 bytes\n"
+    "  PITHYDAY_SITE       the site text of the credit line, at most 56 bytes\n"
+    "  PITHYDAY_LOCK_WAIT  seconds to wait for another run in the board (60)\n"
     "\n"
     "Exit status: 0 a normal run, 1 a foreseen stop, 2 a fault (reported on\n"
     "standard error). See pithyday(1).\n";
 
 inline constexpr char kVersionText[] = "pithyday 4.03\n";
+
+inline constexpr char kBoardBusyLine[] = "Another PITHYDAY is running in this directory! Terminating!";
 
 }  // namespace pithy

@@ -2,7 +2,10 @@
 // of it away; only what is on disk carries over to the next pass.
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/channels.h"
 #include "common/config_record.h"
@@ -26,9 +29,14 @@ constexpr int kConsoleChannel = 10;
 
 inline constexpr char kTargetListName[] = "PITHYDAY.FIL";
 
-struct RunState {
-  RunState(platform::FileSystem& fs, platform::Clock& theClock) : channels(fs), clock(theClock) {}
+// How long a run waits for another publisher of the board to end.
+constexpr std::chrono::milliseconds kDefaultLockWait = std::chrono::seconds(60);
 
+struct RunState {
+  RunState(platform::FileSystem& theFs, platform::Clock& theClock)
+      : fs(theFs), channels(theFs), clock(theClock) {}
+
+  platform::FileSystem& fs;
   Channels channels;
   platform::Clock& clock;
   Random random;
@@ -51,18 +59,28 @@ struct RunState {
   // Whether this pass is the one after a restart.
   bool restarted = false;
   // The quote number that ran out on the pass before the restart (0: none).
-  // The only thing a restart carries over: a random draw must not fall on it
-  // again.
+  // The restart carries it over: a random draw must not fall on it again.
   long exhaustedNumber = 0;
   // The site text of the credit lines.
   Text siteText;
+  std::chrono::milliseconds lockWait = kDefaultLockWait;
 
   // Where warnings go; none in tests that do not look at them.
   Diagnostics* diagnostics = nullptr;
 
-  void WriteConsole(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine) {
-    channels.WriteLine(kConsoleChannel, items, end);
-  }
+  // What the process holds rather than the pass: a restart hands it on to
+  // the next pass.
+  struct Held {
+    // Keeps other publishers out of the board until the process ends.
+    std::unique_ptr<platform::FileLock> boardLock;
+    // The console failed and has been given up.
+    bool consoleLost = false;
+  } held;
+
+  // Console output. The console only shows what happens: when it fails, one
+  // warning says so, and the run goes on without it.
+  void WriteConsole(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine);
+  void WriteConsoleBytes(std::string_view bytes);
   void Warn(const Text& what) {
     if (diagnostics != nullptr) diagnostics->Line("pithyday: warning: " + what);
   }

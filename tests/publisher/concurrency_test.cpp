@@ -1,0 +1,145 @@
+// One publisher at a time in a board: a second run waits for the first, so
+// that two runs give exactly what they give one after the other.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "tests/publisher/run_publisher.h"
+
+extern char** environ;
+
+namespace pithy::e2e {
+namespace {
+
+constexpr int kTargets = 60;
+const std::string kBannerLine = "PITHYDAY 4.03 - quote of the day for your board\r\n";
+
+std::string Quote(int number) { return "Quote " + std::to_string(number) + " of the collection."; }
+std::string Destination(int i) { return "D" + std::to_string(i) + ".BBS"; }
+std::string Published(int quote) { return "top\r\n" + Quote(quote) + "\r\n\r\nend\r\n"; }
+
+void SetUpBoard(const Board& board, std::int32_t lastQuote) {
+  ConfigRecord record = BoardConfig('S', lastQuote);
+  record.SetIncludeDate("N");
+  record.SetIncludeDayInfo("N");
+  board.WriteConfig(record);
+  std::string quotes;
+  for (int q = 1; q <= 9; ++q) quotes += Quote(q) + "\r\n\r\n";
+  board.Write("QUOTES.TXT", quotes);
+  board.Write("A.TXT", "top\r\nMARK\r\nend\r\n");
+  std::string targets;
+  for (int i = 0; i < kTargets; ++i) targets += "A.TXT," + Destination(i) + ",MARK\r\n";
+  board.Write("PITHYDAY.FIL", targets);
+}
+
+// Pairs of runs started together. PITHY_CONCURRENT_PAIRS sets how many (for a
+// longer trial by hand); the result of every pair must be the second quote
+// everywhere.
+TEST(ConcurrencyTest, TwoRunsStartedTogetherFollowEachOther) {
+  const char* wanted = std::getenv("PITHY_CONCURRENT_PAIRS");
+  const int pairs = wanted != nullptr ? std::atoi(wanted) : 10;
+  int mixed = 0;
+  int firstEverywhere = 0;
+  for (int pair = 0; pair < pairs; ++pair) {
+    Board board;
+    const std::int32_t last = pair % 5;
+    SetUpBoard(board, last);
+    const StartedRun one = board.Start(RunOptions{});
+    const StartedRun two = board.Start(RunOptions{});
+    const Outcome first = board.Wait(one);
+    const Outcome second = board.Wait(two);
+    EXPECT_EQ(first.status, 0) << first.screen;
+    EXPECT_EQ(second.status, 0) << second.screen;
+    EXPECT_EQ(board.ReadConfig().LastQuote(), last + 2);
+    int secondQuote = 0;
+    int firstQuote = 0;
+    for (int i = 0; i < kTargets; ++i) {
+      const std::string bytes = board.Read(Destination(i));
+      if (bytes == Published(last + 2)) {
+        ++secondQuote;
+      } else if (bytes == Published(last + 1)) {
+        ++firstQuote;
+      } else {
+        ADD_FAILURE() << "pair " << pair << ", " << Destination(i) << ": " << bytes;
+      }
+    }
+    if (firstQuote == kTargets) ++firstEverywhere;
+    if (firstQuote > 0 && secondQuote > 0) ++mixed;
+  }
+  std::cout << pairs << " pairs: " << mixed << " mixed, " << firstEverywhere
+            << " with the first quote everywhere\n";
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(firstEverywhere, 0);
+}
+
+// Holds PITHYDAY.CFG with flock(1), as a sysop's script might, until killed.
+class FlockHolder {
+ public:
+  FlockHolder(const std::string& file, const char* seconds) {
+    std::vector<std::string> argv = {"flock", file, "sleep", seconds};
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawnp(&pid_, "flock", nullptr, &attributes, cargv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
+    // Wait until the lock is taken.
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    while (pid_ > 0 && fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      flock(fd, LOCK_UN);
+      usleep(10000);
+    }
+    if (fd >= 0) close(fd);
+  }
+  ~FlockHolder() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(ConcurrencyTest, ABoardHeldTooLongStopsTheRun) {
+  Board board;
+  SetUpBoard(board, 3);
+  const std::string config = board.Read("PITHYDAY.CFG");
+  FlockHolder holder(board.Path("PITHYDAY.CFG"), "60");
+  ASSERT_TRUE(holder.started());
+  RunOptions options;
+  options.env["PITHYDAY_LOCK_WAIT"] = "1";
+  const Outcome out = board.RunWith(options);
+  EXPECT_EQ(out.status, 1) << out.screen;
+  EXPECT_EQ(out.console, kBannerLine + "Another PITHYDAY is running in this directory! Terminating!\r\n");
+  EXPECT_EQ(board.Read("PITHYDAY.CFG"), config);
+  EXPECT_FALSE(board.Exists(Destination(0)));
+}
+
+TEST(ConcurrencyTest, ARunWaitsForTheBoardToBeFree) {
+  Board board;
+  SetUpBoard(board, 3);
+  FlockHolder holder(board.Path("PITHYDAY.CFG"), "0.3");
+  ASSERT_TRUE(holder.started());
+  RunOptions options;
+  options.env["PITHYDAY_LOCK_WAIT"] = "30";
+  const Outcome out = board.RunWith(options);
+  EXPECT_EQ(out.status, 0) << out.screen;
+  EXPECT_EQ(board.ReadConfig().LastQuote(), 4);
+  EXPECT_EQ(board.Read(Destination(kTargets - 1)), Published(4));
+}
+
+}  // namespace
+}  // namespace pithy::e2e
