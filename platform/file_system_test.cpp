@@ -77,6 +77,16 @@ TEST_F(PosixFileSystemTest, ReplacementIsAtomicAndKeepsPermissionBits) {
   EXPECT_EQ(std::system(("test $(ls -A " + dir_ + " | wc -l) -eq 1").c_str()), 0) << "no temporary left";
 }
 
+// A destination whose name fills a directory entry still gets a temporary:
+// its name is shortened in the temporary's.
+TEST_F(PosixFileSystemTest, ReplacementOfTheLongestName) {
+  const std::string dest = Path(std::string(255, 'N'));
+  auto file = fs_.Open(dest, Access::kReplace);
+  file->Write("new", 3);
+  file->Commit();
+  EXPECT_EQ(Contents(dest), "new");
+}
+
 TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLinkKeepsTheLink) {
   const std::string target = Path("target");
   { std::ofstream(target) << "old"; }
