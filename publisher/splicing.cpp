@@ -61,7 +61,8 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
   channels.Close(kSourceChannel);
   state.location = 121;
   channels.Open(kSourceChannel, source, kModeInput);
-  // File number 2 was closed when the previous target was finished [122].
+  // File number 2 was closed, at location 122, when the previous target was
+  // finished.
   state.location = 123;
   // Writing a destination over its own source would destroy the source that
   // serves again tomorrow: refuse before anything is written.
