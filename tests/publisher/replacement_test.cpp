@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 #include "tests/publisher/run_publisher.h"
 
@@ -113,7 +114,12 @@ TEST(ReplacementTest, FilesThatAreNotRegularAreNeverRenamedOver) {
     Board board;
     SetUpBoard(board, "NULL.BBS");
     if (!c.make(board)) {
-      ADD_FAILURE() << "cannot make the file here: " << std::strerror(errno);
+      // Devices can only be made by root, and not in every container.
+      if (errno == EPERM) {
+        std::cout << c.name << ": not allowed here, not tried\n";
+      } else {
+        ADD_FAILURE() << "cannot make the file here: " << std::strerror(errno);
+      }
       continue;
     }
     const Outcome out = board.Run({});
