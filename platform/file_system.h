@@ -65,9 +65,9 @@ class FileSystem {
   // kOutput is the console: standard output.
   virtual std::unique_ptr<File> Open(const std::string& name, Access access,
                                      Sharing sharing = Sharing::kShared) = 0;
-  // Takes the exclusive lock of an existing file, held by one process at a
-  // time. It is apart from the sharing of Open: it keeps no reader or writer
-  // of the file out. While another process holds it, asks again about every
+  // Takes the exclusive lock of an existing file or directory, held by one
+  // process at a time. It is apart from the sharing of Open: it keeps no
+  // reader or writer of the file out. While another process holds it, asks again about every
   // 50 ms until the wait has passed. A file system without such locks lets
   // every caller through.
   virtual ExclusiveLock LockExclusive(const std::string& name, std::chrono::milliseconds wait) {

@@ -101,7 +101,8 @@ TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLinkKeepsTheLink) {
 }
 
 // The exclusive lock keeps a second taker out, and nothing else: the
-// sharing opens of the configuration utility and the publisher go on.
+// sharing opens of the configuration utility and the publisher go on. A
+// directory can be locked too.
 TEST_F(PosixFileSystemTest, ExclusiveLockIsApartFromSharing) {
   using State = ExclusiveLock::State;
   const std::string cfg = Path("PITHYDAY.CFG");
@@ -116,6 +117,9 @@ TEST_F(PosixFileSystemTest, ExclusiveLockIsApartFromSharing) {
   }
   EXPECT_EQ(fs_.LockExclusive(cfg, std::chrono::milliseconds(0)).state, State::kTaken)
       << "released with the object";
+  const ExclusiveLock directory = fs_.LockExclusive(dir_, std::chrono::milliseconds(0));
+  EXPECT_EQ(directory.state, State::kTaken);
+  EXPECT_EQ(fs_.LockExclusive(dir_ + "/.", std::chrono::milliseconds(0)).state, State::kBusy);
 }
 
 TEST_F(PosixFileSystemTest, SameFileThroughLinks) {

@@ -15,12 +15,13 @@ namespace {
 
 // One publisher at a time in a board: a second one waits for the first to
 // end, so that two runs give what they would give one after the other. The
-// lock is on PITHYDAY.CFG and apart from its sharing, so that pithyset
-// keeps working meanwhile. Without PITHYDAY.CFG the run stops at its test
-// anyway.
+// lock is on the board's directory, the one thing of the board that no
+// program replaces (pithyset renames a new PITHYDAY.CFG into place, and a
+// lock on the old file would keep nobody out of the new one). It is apart
+// from the sharing of PITHYDAY.CFG, so that pithyset keeps working meanwhile.
 void LockBoard(RunState& state) {
   if (state.held.boardLock) return;
-  platform::ExclusiveLock taken = state.fs.LockExclusive(kConfigFileName, state.lockWait);
+  platform::ExclusiveLock taken = state.fs.LockExclusive(kBoardDirectory, state.lockWait);
   if (taken.state == platform::ExclusiveLock::State::kBusy) {
     state.WriteConsole({kBoardBusyLine});
     throw EndRun{kExitStopped};

@@ -64,6 +64,8 @@ inline constexpr char kHelpText[] =
 
 inline constexpr char kVersionText[] = "pithyday 4.03\n";
 
+// The board is the current directory.
+inline constexpr char kBoardDirectory[] = ".";
 inline constexpr char kBoardBusyLine[] = "Another PITHYDAY is running in this directory! Terminating!";
 
 }  // namespace pithy

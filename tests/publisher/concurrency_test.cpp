@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -79,7 +80,7 @@ TEST(ConcurrencyTest, TwoRunsStartedTogetherFollowEachOther) {
   EXPECT_EQ(firstEverywhere, 0);
 }
 
-// Holds PITHYDAY.CFG with flock(1), as a sysop's script might, until killed.
+// Holds a board with flock(1), as a sysop's script might, until killed.
 class FlockHolder {
  public:
   FlockHolder(const std::string& file, const char* seconds) {
@@ -113,25 +114,34 @@ class FlockHolder {
   pid_t pid_ = -1;
 };
 
+// The board stays held while PITHYDAY.CFG is replaced under the run that
+// holds it, as `pithyset set` replaces it.
 TEST(ConcurrencyTest, ABoardHeldTooLongStopsTheRun) {
-  Board board;
-  SetUpBoard(board, 3);
-  const std::string config = board.Read("PITHYDAY.CFG");
-  FlockHolder holder(board.Path("PITHYDAY.CFG"), "60");
-  ASSERT_TRUE(holder.started());
-  RunOptions options;
-  options.env["PITHYDAY_LOCK_WAIT"] = "1";
-  const Outcome out = board.RunWith(options);
-  EXPECT_EQ(out.status, 1) << out.screen;
-  EXPECT_EQ(out.console, kBannerLine + "Another PITHYDAY is running in this directory! Terminating!\r\n");
-  EXPECT_EQ(board.Read("PITHYDAY.CFG"), config);
-  EXPECT_FALSE(board.Exists(Destination(0)));
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "PITHYDAY.CFG replaced meanwhile" : "PITHYDAY.CFG as it was");
+    Board board;
+    SetUpBoard(board, 3);
+    FlockHolder holder(board.dir(), "60");
+    ASSERT_TRUE(holder.started());
+    if (replaced) {
+      board.Write("NEW.CFG", board.Read("PITHYDAY.CFG"));
+      ASSERT_EQ(std::rename(board.Path("NEW.CFG").c_str(), board.Path("PITHYDAY.CFG").c_str()), 0);
+    }
+    const std::string config = board.Read("PITHYDAY.CFG");
+    RunOptions options;
+    options.env["PITHYDAY_LOCK_WAIT"] = "1";
+    const Outcome out = board.RunWith(options);
+    EXPECT_EQ(out.status, 1) << out.screen;
+    EXPECT_EQ(out.console, kBannerLine + "Another PITHYDAY is running in this directory! Terminating!\r\n");
+    EXPECT_EQ(board.Read("PITHYDAY.CFG"), config);
+    EXPECT_FALSE(board.Exists(Destination(0)));
+  }
 }
 
 TEST(ConcurrencyTest, ARunWaitsForTheBoardToBeFree) {
   Board board;
   SetUpBoard(board, 3);
-  FlockHolder holder(board.Path("PITHYDAY.CFG"), "0.3");
+  FlockHolder holder(board.dir(), "0.3");
   ASSERT_TRUE(holder.started());
   RunOptions options;
   options.env["PITHYDAY_LOCK_WAIT"] = "30";
