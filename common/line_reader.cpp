@@ -8,30 +8,96 @@
 
 namespace pithy {
 
-LineReader::LineReader(platform::File& file) : file_(file), buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(platform::File& file, std::size_t windowSize)
+    : file_(file), windowSize_(windowSize), buffer_(new char[kBufferSize]), data_(buffer_.get()) {}
 
-bool LineReader::Fill() {
-  while (begin_ == end_) {
+std::size_t LineReader::NextInView() {
+  for (;;) {
+    if (view_ != nullptr && offset_ - viewOffset_ < view_->size()) {
+      const std::size_t at = offset_ - viewOffset_;
+      const std::size_t n = std::min(kBufferSize, view_->size() - at);
+      data_ = view_->data() + at;
+      offset_ += n;
+      return n;
+    }
+    // The window is used up: before it goes, the file must still have held
+    // every byte of it that was read.
+    if (view_ != nullptr) {
+      view_->Check(view_->size());
+      view_.reset();
+    }
+    const std::uint64_t size = file_.Size();
+    // A file with no bytes left by its size may still give some when read
+    // (it grew, or it is a file of the system whose size says nothing).
+    if (size <= offset_) return 0;
+    const std::uint64_t start = offset_ - offset_ % windowSize_;
+    view_ = file_.View(start, static_cast<std::size_t>(std::min<std::uint64_t>(windowSize_, size - start)));
+    if (view_ == nullptr) {
+      unviewable_ = true;
+      return 0;
+    }
+    viewOffset_ = start;
+    positional_ = true;
+  }
+}
+
+std::size_t LineReader::Next() {
+  // The convention is decided on a whole first buffer, however the file
+  // hands its bytes over; windows come after it.
+  if (decided_ && viewing_ && !unviewable_) {
+    dataOffset_ = offset_;
+    if (const std::size_t n = NextInView()) return n;
+  }
+  data_ = buffer_.get();
+  dataOffset_ = offset_;
+  std::size_t got = Read(buffer_.get(), kBufferSize);
+  if (!decided_) {
+    while (got != 0 && got < kBufferSize) {
+      const std::size_t more = Read(buffer_.get() + got, kBufferSize - got);
+      if (more == 0) break;
+      got += more;
+    }
+  }
+  return got;
+}
+
+std::size_t LineReader::Read(char* into, std::size_t size) {
+  const std::size_t got = positional_ ? file_.ReadAt(into, size, offset_) : file_.Read(into, size);
+  offset_ += got;
+  return got;
+}
+
+void LineReader::Settle() {
+  unsettled_ = false;
+  // Nothing after the first byte 26 is data; the file is not read further.
+  if (const void* eof = std::memchr(data_ + begin_, kEndOfData, end_ - begin_)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(eof) - data_);
+    afterData_ = end_;
+    dataEnded_ = true;
+  }
+}
+
+void LineReader::CheckView() {
+  if (view_ == nullptr) return;
+  const std::uint64_t used = dataOffset_ + begin_ - viewOffset_;
+  view_->Check(static_cast<std::size_t>(std::min<std::uint64_t>(used, view_->size())));
+}
+
+bool LineReader::Fill(bool settle) {
+  for (;;) {
+    if (begin_ < end_ && settle && unsettled_) Settle();
+    if (begin_ < end_) return true;
     if (fileEnded_ || dataEnded_) return false;
     if (end_ >= 2) {
-      tail_[0] = buffer_[end_ - 2];
-      tail_[1] = buffer_[end_ - 1];
+      tail_[0] = data_[end_ - 2];
+      tail_[1] = data_[end_ - 1];
     } else if (end_ == 1) {
       tail_[0] = tail_[1];
-      tail_[1] = buffer_[0];
+      tail_[1] = data_[0];
     }
     started_ = started_ || end_ > 0;
     begin_ = end_ = 0;
-    std::size_t got = file_.Read(buffer_.get(), kBufferSize);
-    if (!decided_) {
-      // The convention is decided on a whole first buffer, however the file
-      // hands its bytes over.
-      while (got != 0 && got < kBufferSize) {
-        const std::size_t more = file_.Read(buffer_.get() + got, kBufferSize - got);
-        if (more == 0) break;
-        got += more;
-      }
-    }
+    const std::size_t got = Next();
     readEnd_ = got;
     if (got == 0) {
       fileEnded_ = true;
@@ -39,30 +105,27 @@ bool LineReader::Fill() {
       decided_ = true;
       return false;
     }
-    // Nothing after the first byte 26 is data; the file is not read further.
-    if (const void* eof = std::memchr(buffer_.get(), kEndOfData, got)) {
-      got = static_cast<std::size_t>(static_cast<const char*>(eof) - buffer_.get());
-      afterData_ = got;
-      dataEnded_ = true;
-    }
+    end_ = got;
+    unsettled_ = true;
     if (!decided_) {
       // Bytes after a byte 26 are no text: a binary record there must not
       // make a Linux file a DOS one.
+      Settle();
       decided_ = true;
-      convention_ =
-          std::memchr(buffer_.get(), kCR, got) == nullptr ? LineConvention::kUnix : LineConvention::kDos;
+      convention_ = std::memchr(data_, kCR, end_) == nullptr ? LineConvention::kUnix : LineConvention::kDos;
     }
-    begin_ = 0;
-    end_ = got;
-    if (skipLF_ && begin_ < end_) {
+    if (skipLF_) {
       skipLF_ = false;
-      if (buffer_[0] == kLF) begin_ = 1;
+      if (data_[0] == kLF) begin_ = 1;
     }
   }
-  return true;
 }
 
-bool LineReader::AtEnd() { return !Fill(); }
+bool LineReader::AtEnd() {
+  const bool atEnd = !Fill();
+  CheckView();
+  return atEnd;
+}
 
 LineConvention LineReader::Convention() {
   Fill();
@@ -73,18 +136,19 @@ std::size_t LineReader::ReadAfterData(char* buffer, std::size_t size) {
   if (!dataEnded_ || begin_ != end_) return 0;
   if (afterData_ < readEnd_) {
     const std::size_t n = std::min(size, readEnd_ - afterData_);
-    std::memcpy(buffer, buffer_.get() + afterData_, n);
+    std::memcpy(buffer, data_ + afterData_, n);
     afterData_ += n;
+    CheckView();
     return n;
   }
-  return file_.Read(buffer, size);
+  return Read(buffer, size);
 }
 
 template <typename Sink>
 std::size_t LineReader::TakeLine(Sink&& sink) {
   std::size_t length = 0;
   while (Fill()) {
-    const char* from = buffer_.get() + begin_;
+    const char* from = data_ + begin_;
     const std::size_t available = end_ - begin_;
     const bool dos = convention_ == LineConvention::kDos;
     const void* lineEnd = std::memchr(from, dos ? kCR : kLF, available);
@@ -100,7 +164,7 @@ std::size_t LineReader::TakeLine(Sink&& sink) {
     begin_ += n + 1;
     if (!dos) return length;
     if (begin_ < end_) {
-      if (buffer_[begin_] == kLF) ++begin_;
+      if (data_[begin_] == kLF) ++begin_;
     } else {
       skipLF_ = true;  // the LF, if any, comes with the next read
     }
@@ -113,11 +177,12 @@ Text LineReader::ReadLine() {
   if (AtEnd()) throw Fault(kInputPastEnd);
   Text line;
   TakeLine([&line](const char* bytes, std::size_t n) { AppendText(line, std::string_view(bytes, n)); });
+  CheckView();
   return line;
 }
 
 char LineReader::ByteBefore(std::size_t k) const {
-  if (begin_ >= k) return buffer_[begin_ - k];
+  if (begin_ >= k) return data_[begin_ - k];
   return tail_[2 - (k - begin_)];
 }
 
@@ -142,7 +207,9 @@ void LineReader::AllowAvx2(bool allow) {
 LineReader::Blocks LineReader::SkipBlocks(std::int64_t count, std::size_t limit) {
   BlockScan scan{count, limit, {}};
   if (count <= 0) return scan.result;
-  while (!scan.done && Fill()) {
+  viewing_ = true;
+  // The scan finds the byte 26 itself, in the same pass over the bytes.
+  while (!scan.done && Fill(false)) {
 #if defined(__x86_64__)
     if (useAvx2) {
       ScanAvx2(scan, *this);
@@ -151,6 +218,7 @@ LineReader::Blocks LineReader::SkipBlocks(std::int64_t count, std::size_t limit)
 #endif
     scan.Scan<PortableFinder>(*this);
   }
+  CheckView();
   if (scan.done) return scan.result;
   if (scan.heldPendingCR) ++scan.heldLone;  // the data ends right after it
   if (scan.heldRegion > 0) {

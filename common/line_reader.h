@@ -1,7 +1,10 @@
-// Reading lines of a text file through one large buffer. The data ends at
-// the file's end or at its first byte 26. In a DOS file lines end at CR, with
-// one LF directly after it consumed, and a lone LF is an ordinary byte; in a
-// Linux file lines end at LF and a CR is an ordinary byte.
+// Reading lines of a text file. The data ends at the file's end or at its
+// first byte 26. In a DOS file lines end at CR, with one LF directly after it
+// consumed, and a lone LF is an ordinary byte; in a Linux file lines end at LF
+// and a CR is an ordinary byte. The bytes are copied into one large buffer,
+// until the first skipping of blocks: from there on they are read in place,
+// through windows of the file, where the file allows it. Skipping runs
+// through whole quote files, and copying them would cost as much as the scan.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +26,15 @@ class LineReader {
   // Large enough that reads are few, small enough that what the system has
   // just copied in is still in the processor's cache when it is scanned.
   static constexpr std::size_t kBufferSize = 1 << 16;
+  // The window of the file that skipping has in memory at a time: mapping
+  // costs next to nothing beside the scan of this much, and the memory it
+  // holds stays the same whatever the size of the file. The bytes of a
+  // window are still taken kBufferSize at a time.
+  static constexpr std::size_t kWindowSize = 1 << 20;
 
-  explicit LineReader(platform::File& file);
+  // The window size is for tests; the file's views need it a multiple of
+  // platform::File::kViewAlignment.
+  explicit LineReader(platform::File& file, std::size_t windowSize = kWindowSize);
 
   // True when no byte of data remains.
   bool AtEnd();
@@ -51,7 +61,9 @@ class LineReader {
   // Skips up to count blocks, exactly as reading them line by line would,
   // without building a line: the quote search and the count of quotes go
   // through here. Stops after count closed blocks, at a block that passes
-  // the limit, or at the end of the data.
+  // the limit, or at the end of the data. A file that shrinks under the
+  // reading (another program truncates it) is fault 57, here or in the
+  // reading that follows.
   Blocks SkipBlocks(std::int64_t count, std::size_t limit);
 
   struct BlockScan;  // the scan behind SkipBlocks
@@ -61,8 +73,20 @@ class LineReader {
   static void AllowAvx2(bool allow);
 
  private:
-  // Makes sure at least one byte is buffered unless the data has ended.
-  bool Fill();
+  // Makes sure at least one byte is buffered unless the data has ended. The
+  // buffered bytes are looked through for a byte 26 unless the caller is
+  // the scan, which looks for it itself.
+  bool Fill(bool settle = true);
+  // Makes the next bytes of the file the current ones and gives their
+  // number, 0 at the end of the file.
+  std::size_t Next();
+  std::size_t NextInView();
+  // Reads from where the bytes taken so far end.
+  std::size_t Read(char* into, std::size_t size);
+  // Looks through the current bytes for a byte 26.
+  void Settle();
+  // Fault 57 when the file has lost bytes of the window taken so far.
+  void CheckView();
   // The byte k places before the reading position (k is 1 or 2), across a
   // buffer boundary if need be.
   char ByteBefore(std::size_t k) const;
@@ -72,17 +96,27 @@ class LineReader {
   std::size_t TakeLine(Sink&& sink);
 
   platform::File& file_;
+  std::size_t windowSize_;
   std::unique_ptr<char[]> buffer_;
+  const char* data_;  // the current bytes: the buffer's, or the window's
+  std::unique_ptr<platform::FileView> view_;
+  std::uint64_t viewOffset_ = 0;  // where in the file the window starts
+  std::uint64_t dataOffset_ = 0;  // where in the file the current bytes start
+  std::uint64_t offset_ = 0;      // where in the file the next bytes start
+  bool viewing_ = false;          // skipping has asked for windows
+  bool unviewable_ = false;       // the file cannot be viewed: it is read
+  bool positional_ = false;       // the file has been viewed: reads give the offset
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool fileEnded_ = false;  // the file has no more bytes to give
   bool dataEnded_ = false;  // a byte 26 was seen: nothing after it counts
   bool skipLF_ = false;     // the last line ended at a CR at the buffer end
   bool started_ = false;    // some byte of the data has been buffered before
+  bool unsettled_ = false;  // the bytes from begin_ to end_ may hold a byte 26
   bool decided_ = false;    // the convention is known
   LineConvention convention_ = LineConvention::kDos;
   std::size_t afterData_ = 0;  // where the bytes from the byte 26 on begin
-  std::size_t readEnd_ = 0;    // how far the buffer holds bytes of the file
+  std::size_t readEnd_ = 0;    // how far the current bytes hold bytes of the file
   char tail_[2] = {0, 0};      // the last two bytes of the buffer before this one
 };
 

@@ -19,28 +19,32 @@ namespace {
 struct Masks {
   std::uint64_t cr;
   std::uint64_t lf;
+  std::uint64_t end;  // bytes 26
 };
 
-// Where the CRs and LFs of 64 bytes are, a bit for each. Quote files are
+// Where the CRs, LFs and bytes 26 of 64 bytes are, a bit for each. Quote files are
 // mostly short lines: finding their ends with vector compares, rather than a
 // call per line, is what lets the search keep up with the disk.
 struct PortableFinder {
   static Masks Find(const char* bytes) {
 #if defined(__x86_64__)
-    Masks masks{0, 0};
+    Masks masks{0, 0, 0};
     for (unsigned i = 0; i < 4; ++i) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
       masks.cr |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCR))))
                   << (16 * i);
       masks.lf |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLF))))
                   << (16 * i);
+      masks.end |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kEndOfData))))
+                   << (16 * i);
     }
     return masks;
 #else
-    Masks masks{0, 0};
+    Masks masks{0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
       masks.cr |= static_cast<std::uint64_t>(bytes[i] == kCR) << i;
       masks.lf |= static_cast<std::uint64_t>(bytes[i] == kLF) << i;
+      masks.end |= static_cast<std::uint64_t>(bytes[i] == kEndOfData) << i;
     }
     return masks;
 #endif
@@ -54,14 +58,23 @@ struct Avx2Finder {
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
     const __m256i cr = _mm256_set1_epi8(kCR);
     const __m256i lf = _mm256_set1_epi8(kLF);
+    const __m256i end = _mm256_set1_epi8(kEndOfData);
     auto bits = [](__m256i v, __m256i c) {
       return static_cast<std::uint64_t>(
           static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, c))));
     };
-    return {bits(low, cr) | (bits(high, cr) << 32), bits(low, lf) | (bits(high, lf) << 32)};
+    return {bits(low, cr) | (bits(high, cr) << 32), bits(low, lf) | (bits(high, lf) << 32),
+            bits(low, end) | (bits(high, end) << 32)};
   }
 };
 #endif
+
+// How far ahead of the scan the bytes are asked for. Bytes read in place
+// from the file's pages come from memory, not from a cache that a copy has
+// just filled; the scan does enough per 64 bytes that the processor would
+// otherwise wait for each line of memory in turn. Asking for bytes past the
+// end of the window is harmless: a prefetch never faults.
+constexpr std::size_t kPrefetchAhead = 4096;
 
 // The bits from..to-1 of a 64-bit mask.
 inline std::uint64_t Range(unsigned from, unsigned to) {
@@ -119,8 +132,8 @@ struct LineReader::BlockScan {
       heldPendingCR = pendingCR;
       result.closed = closed;
     };
-    const char* base = reader.buffer_.get();
-    const std::size_t end = reader.end_;
+    const char* base = reader.data_;
+    std::size_t end = reader.end_;
     const bool atStart = !reader.started_ && reader.begin_ == 0;
     std::uint64_t prevCR = !atStart && reader.ByteBefore(1) == kEnd;
     std::uint64_t prevLF = kDos && !atStart && reader.ByteBefore(1) == kLF;
@@ -129,7 +142,7 @@ struct LineReader::BlockScan {
     unsigned skip = 0;  // bits of the next 64 already taken: an LF after an empty line
     // One step over n (at most 64) bytes from at; true when the scan is done.
     const auto step = [&](std::size_t at, Masks m, unsigned n) __attribute__((always_inline)) {
-      if constexpr (!kDos) m = {m.lf, 0};
+      if constexpr (!kDos) m = {m.lf, 0, 0};
       if (pendingCR && (m.lf & 1u) == 0) ++lone;
       const std::uint64_t cr1 = (m.cr << 1) | prevCR;
       const std::uint64_t lf1 = (m.lf << 1) | prevLF;
@@ -180,9 +193,31 @@ struct LineReader::BlockScan {
       prevLF = (m.lf >> (n - 1)) & 1u;
       return false;
     };
+    // The data ends at a byte 26 that the buffer's filling left for the scan
+    // to find: the bytes before it are the last ones.
+    const auto endAtByte26 = [&](std::size_t at, Masks& m, unsigned& n) {
+      n = static_cast<unsigned>(__builtin_ctzll(m.end));
+      m.cr &= Range(0, n);
+      m.lf &= Range(0, n);
+      end = at + n;
+      reader.end_ = end;
+      reader.afterData_ = end;
+      reader.dataEnded_ = true;
+      reader.unsettled_ = false;
+    };
     std::size_t at = reader.begin_;
     for (; at + 64 <= end; at += 64) {
-      if (step(at, Finder::Find(base + at), 64)) {
+      __builtin_prefetch(base + at + kPrefetchAhead);
+      Masks m = Finder::Find(base + at);
+      bool stop;
+      if (m.end == 0) [[likely]] {
+        stop = step(at, m, 64);
+      } else {
+        unsigned n;
+        endAtByte26(at, m, n);
+        stop = n > 0 && step(at, m, n);
+      }
+      if (stop) {
         done = true;
         keep();
         return;
@@ -191,7 +226,10 @@ struct LineReader::BlockScan {
     if (at < end) {
       char padded[64] = {};
       std::memcpy(padded, base + at, end - at);
-      if (step(at, Finder::Find(padded), static_cast<unsigned>(end - at))) {
+      Masks m = Finder::Find(padded);
+      auto n = static_cast<unsigned>(end - at);
+      if (m.end != 0) endAtByte26(at, m, n);
+      if (n > 0 && step(at, m, n)) {
         done = true;
         keep();
         return;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/support/memory_file_system.h"
+#include "tests/support/test_support.h"
 
 namespace pithy {
 namespace {
@@ -303,6 +306,88 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
             }
           }
         }
+      }
+    }
+  }
+  LineReader::AllowAvx2(true);
+}
+
+// Bytes of a quote file with its awkward places: lines of every length up to
+// past the limit, runs of empty lines, lone CRs and LFs (or, in a Linux file,
+// CRs as line bytes past its first 64 KB), now and then a byte 26. The same
+// seed gives the same bytes.
+std::string QuoteFileBytes(std::mt19937& random, std::size_t size, bool linux) {
+  std::string bytes;
+  const char* const dosEnds[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\n\r\n", "\r\r\n"};
+  const char* const linuxEnds[] = {"\n", "\n", "\n", "\n\n", "\n\n\n"};
+  while (bytes.size() < size) {
+    const auto pick = random() % 100;
+    const std::size_t length = pick < 90 ? random() % 80 : pick < 99 ? random() % 3000 : random() % 40000;
+    bytes.append(length, static_cast<char>('a' + random() % 26));
+    if (linux && bytes.size() > LineReader::kBufferSize && random() % 8 == 0) bytes += '\r';
+    bytes += linux ? linuxEnds[random() % std::size(linuxEnds)] : dosEnds[random() % std::size(dosEnds)];
+  }
+  if (random() % 4 == 0)
+    bytes[LineReader::kBufferSize + random() % (bytes.size() - LineReader::kBufferSize)] = '\x1A';
+  return bytes;
+}
+
+// Reading through windows of the file in place of copies gives what copying
+// gives, with the window boundaries anywhere, the reading switching between
+// skipping and line by line, and the file ceasing to give windows midway. The
+// first 64 KB, which decide the convention, are always copied.
+TEST(LineReaderTest, WindowsOfTheFileReadAsCopiesDo) {
+  std::mt19937 random(12);
+  const std::size_t windows[] = {
+      1, 63, 64, 1000, LineReader::kBufferSize - 1, LineReader::kBufferSize + 7, LineReader::kWindowSize};
+  for (const bool avx2 : {true, false}) {
+    LineReader::AllowAvx2(avx2);
+    for (const std::size_t window : windows) {
+      for (int fixture = 0; fixture < 12; ++fixture) {
+        platform::MemoryFileSystem fs;
+        fs.viewable = true;
+        const bool linux = fixture % 4 == 1;
+        const std::string bytes =
+            QuoteFileBytes(random, LineReader::kBufferSize + (window < 1000 ? 8000 : 300000), linux);
+        fs.files["f"] = bytes;
+        auto file = fs.Open("f", platform::Access::kInput);
+        ReferenceLines byLine(bytes);
+        LineReader reader(*file, window);
+        const std::string where = "window " + std::to_string(window) + ", fixture " +
+                                  std::to_string(fixture) + (avx2 ? "" : ", portable");
+        for (int step = 0; step < 400; ++step) {
+          const auto op = step == 0 ? 4 : random() % 10;
+          if (op == 0 && fixture % 3 == 0) fs.viewable = false;
+          if (op < 4) {
+            ASSERT_EQ(reader.AtEnd(), byLine.AtEnd()) << where;
+            if (byLine.AtEnd()) break;
+            const std::string line = byLine.Next();
+            if (line.size() > kMaxText) {
+              ASSERT_EQ(test::FaultOf([&] { reader.ReadLine(); }), kOutOfTextSpace) << where;
+              break;
+            }
+            ASSERT_EQ(reader.ReadLine(), line) << where;
+            continue;
+          }
+          // The first skip takes the reading past the copied first bytes.
+          const std::int64_t count = step == 0 ? 200 : op < 9 ? 1 + random() % 40 : INT64_MAX;
+          const std::size_t limit = step == 0 || random() % 4 != 0 ? SIZE_MAX : 20 + random() % 5000;
+          const LineReader::Blocks expected = ReferenceBlocks(byLine, count, limit);
+          const LineReader::Blocks got = reader.SkipBlocks(count, limit);
+          ASSERT_EQ(got.closed, expected.closed) << where;
+          ASSERT_EQ(got.overLimit, expected.overLimit) << where;
+          if (got.overLimit) break;
+          ASSERT_EQ(got.trailing, expected.trailing) << where;
+          ASSERT_EQ(reader.AtEnd(), byLine.AtEnd()) << where;
+          if (byLine.AtEnd()) break;
+        }
+        if (!byLine.AtEnd() || !reader.AtEnd()) continue;
+        // The bytes from the byte 26 on, wherever the scan found it.
+        std::string after;
+        char piece[5000];
+        while (const std::size_t n = reader.ReadAfterData(piece, sizeof piece)) after.append(piece, n);
+        const std::size_t eof = bytes.find('\x1A');
+        EXPECT_EQ(after, eof == std::string::npos ? "" : bytes.substr(eof)) << where;
       }
     }
   }

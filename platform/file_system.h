@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,30 @@ enum class Access {
   kRecord,   // read and written at offsets; created empty when missing
 };
 
+// A read-only window of a file's bytes in memory, read in place instead of
+// copied. Another program may shrink the file while the window is there: the
+// bytes it lost then read as zero bytes instead of stopping the program with
+// a signal, and Check reports the loss.
+class FileView {
+ public:
+  virtual ~FileView() = default;
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // Fault 57 (device I/O error) unless the file still holds the first `used`
+  // bytes of the window and no byte of it was found missing when read.
+  virtual void Check(std::size_t used) = 0;
+
+ protected:
+  FileView(const char* data, std::size_t size) : data_(data), size_(size) {}
+
+ private:
+  const char* data_;
+  std::size_t size_;
+};
+
 // Sharing: kDenyWrite lets others read but not write while this file is open,
 // and fails while another program has the file open for writing.
 enum class Sharing { kShared, kDenyWrite };
@@ -34,6 +59,11 @@ class File {
   virtual std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) = 0;
   virtual void WriteAt(const char* data, std::size_t size, std::uint64_t offset) = 0;
   virtual std::uint64_t Size() = 0;
+  // A window of length bytes from offset, a multiple of kViewAlignment; none
+  // when the file cannot be viewed (a pipe, a device, a file system that
+  // refuses), and then the caller reads it.
+  static constexpr std::uint64_t kViewAlignment = 1 << 16;
+  virtual std::unique_ptr<FileView> View(std::uint64_t /*offset*/, std::size_t /*length*/) { return nullptr; }
   // The operating system's handle behind the file.
   virtual int Handle() const = 0;
   // Ends the file in order: a replacement is flushed and renamed into place.

@@ -27,6 +27,7 @@
 #include "platform/fault.h"
 #include "platform/fault_injector.h"
 #include "platform/file_system.h"
+#include "platform/file_view_posix.h"
 
 namespace platform {
 
@@ -217,6 +218,10 @@ class PosixFile : public File {
     struct stat st {};
     if (fstat(fd_, &st) != 0) Fail(errno, name_);
     return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  std::unique_ptr<FileView> View(std::uint64_t offset, std::size_t length) override {
+    return MapFileView(fd_, name_, offset, length);
   }
 
   int Handle() const override { return fd_; }

@@ -1,6 +1,9 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +135,67 @@ TEST_F(PosixFileSystemTest, SameFileThroughLinks) {
   EXPECT_TRUE(file->SameFileAs(Path("hard")));
   EXPECT_TRUE(file->SameFileAs(dir_ + "/./src"));
   EXPECT_FALSE(file->SameFileAs(Path("other")));
+}
+
+// A view shows the file's bytes where they are; what cannot be viewed (a
+// device, an offset off the alignment) gives none, and is read instead.
+TEST_F(PosixFileSystemTest, ViewsShowTheFilesBytes) {
+  std::string bytes(3 * File::kViewAlignment + 123, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+  { std::ofstream(Path("f"), std::ios::binary) << bytes; }
+  auto file = fs_.Open(Path("f"), Access::kInput);
+  auto whole = file->View(0, bytes.size());
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(std::string(whole->data(), whole->size()), bytes);
+  auto last = file->View(3 * File::kViewAlignment, 123);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(std::string(last->data(), last->size()), bytes.substr(3 * File::kViewAlignment));
+  EXPECT_NO_THROW(last->Check(123));
+  EXPECT_EQ(file->View(1, 10), nullptr);
+  EXPECT_EQ(fs_.Open("/dev/zero", Access::kInput)->View(0, 4096), nullptr);
+}
+
+// Another program truncating the file under a view: the lost bytes read as
+// zero bytes, never as SIGBUS, and the view's check is fault 57.
+TEST_F(PosixFileSystemTest, AViewOfAFileThatShrinksGivesFault57NotASignal) {
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
+  const std::size_t size = 16 * File::kViewAlignment;
+  { std::ofstream(Path("f"), std::ios::binary) << std::string(size, 'q'); }
+  auto file = fs_.Open(Path("f"), Access::kInput);
+  auto untouched = file->View(0, size);
+  auto read = file->View(0, size);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(truncate(Path("f").c_str(), 5000), 0);
+  std::size_t qs = 0;
+  for (std::size_t i = 0; i < size; ++i) qs += static_cast<volatile const char*>(read->data())[i] == 'q';
+  EXPECT_EQ(qs, 5000u);
+  EXPECT_EQ(FaultOf([&] { read->Check(10); }), pithy::kDeviceIoError) << "a byte was found missing";
+  // A view not read past the new end is still good as far as the file goes.
+  EXPECT_EQ(FaultOf([&] { untouched->Check(5000); }), 0);
+  EXPECT_EQ(FaultOf([&] { untouched->Check(5001); }), pithy::kDeviceIoError);
+  read.reset();
+  untouched.reset();
+  // With no view left, SIGBUS has its old action again.
+  struct sigaction after {};
+  ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
+}
+
+// A SIGBUS outside every view still ends the program, views or not.
+TEST_F(PosixFileSystemTest, ASigbusElsewhereStillEndsTheProgram) {
+  { std::ofstream(Path("f"), std::ios::binary) << std::string(2 * File::kViewAlignment, 'q'); }
+  auto file = fs_.Open(Path("f"), Access::kInput);
+  auto view = file->View(0, 2 * File::kViewAlignment);
+  ASSERT_NE(view, nullptr);
+  EXPECT_DEATH(
+      {
+        const int fd = open(Path("f").c_str(), O_RDONLY);
+        auto* other = static_cast<volatile const char*>(mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, fd, 0));
+        if (ftruncate(open(Path("f").c_str(), O_WRONLY), 0) != 0) std::abort();
+        (void)other[4096];
+      },
+      "");
 }
 
 }  // namespace

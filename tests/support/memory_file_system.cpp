@@ -9,10 +9,23 @@ namespace platform {
 
 namespace {
 
+class MemoryView : public FileView {
+ public:
+  MemoryView(const std::string& bytes, std::uint64_t offset, std::size_t length)
+      : FileView(bytes.data() + offset, length), bytes_(bytes), offset_(offset) {}
+  void Check(std::size_t used) override {
+    if (bytes_.size() < offset_ + used) throw pithy::Fault(pithy::kDeviceIoError);
+  }
+
+ private:
+  const std::string& bytes_;
+  std::uint64_t offset_;
+};
+
 class MemoryFile : public File {
  public:
-  MemoryFile(std::string& target, int handle, bool replace)
-      : target_(target), handle_(handle), replace_(replace) {}
+  MemoryFile(std::string& target, int handle, bool replace, const bool* viewable = nullptr)
+      : target_(target), handle_(handle), replace_(replace), viewable_(viewable) {}
 
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t n = ReadAt(buffer, size, position_);
@@ -33,6 +46,13 @@ class MemoryFile : public File {
     std::memcpy(bytes.data() + offset, data, size);
   }
   std::uint64_t Size() override { return Contents().size(); }
+  // Any offset will do here, so that tests can place window boundaries
+  // anywhere.
+  std::unique_ptr<FileView> View(std::uint64_t offset, std::size_t length) override {
+    const std::string& bytes = Contents();
+    if (viewable_ == nullptr || !*viewable_ || length == 0 || offset + length > bytes.size()) return nullptr;
+    return std::make_unique<MemoryView>(bytes, offset, length);
+  }
   int Handle() const override { return handle_; }
   void Commit() override {
     if (replace_) target_ = pending_;
@@ -46,6 +66,7 @@ class MemoryFile : public File {
   std::string& target_;
   int handle_;
   bool replace_;
+  const bool* viewable_;  // the disk's setting, which a test may change
   std::string pending_;
   std::uint64_t position_ = 0;
 };
@@ -70,7 +91,8 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access acc
       files[name];
       break;
   }
-  return std::make_unique<MemoryFile>(files[name], nextHandle++, access == Access::kReplace);
+  return std::make_unique<MemoryFile>(files[name], nextHandle++, access == Access::kReplace,
+                                      access == Access::kInput ? &viewable : nullptr);
 }
 
 }  // namespace platform

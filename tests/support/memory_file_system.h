@@ -17,6 +17,9 @@ class MemoryFileSystem : public FileSystem {
                              Sharing sharing = Sharing::kShared) override;
   std::map<std::string, std::string> files;
   std::string console;
+  // Whether files give views of their bytes (as mapped files do) or must be
+  // read (as pipes). A file must not change while a view of it is there.
+  bool viewable = false;
 };
 
 }  // namespace platform
