@@ -21,9 +21,9 @@ std::size_t LineReader::NextInView() {
       return n;
     }
     // The window is used up: before it goes, the file must still have held
-    // every byte of it that was read.
+    // every byte that was read through it.
     if (view_ != nullptr) {
-      view_->Check(view_->size());
+      view_->Check();
       view_.reset();
     }
     const std::uint64_t size = file_.Size();
@@ -45,11 +45,9 @@ std::size_t LineReader::Next() {
   // The convention is decided on a whole first buffer, however the file
   // hands its bytes over; windows come after it.
   if (decided_ && viewing_ && !unviewable_) {
-    dataOffset_ = offset_;
     if (const std::size_t n = NextInView()) return n;
   }
   data_ = buffer_.get();
-  dataOffset_ = offset_;
   std::size_t got = Read(buffer_.get(), kBufferSize);
   if (!decided_) {
     while (got != 0 && got < kBufferSize) {
@@ -78,9 +76,7 @@ void LineReader::Settle() {
 }
 
 void LineReader::CheckView() {
-  if (view_ == nullptr) return;
-  const std::uint64_t used = dataOffset_ + begin_ - viewOffset_;
-  view_->Check(static_cast<std::size_t>(std::min<std::uint64_t>(used, view_->size())));
+  if (view_ != nullptr) view_->Check();
 }
 
 bool LineReader::Fill(bool settle) {

@@ -85,7 +85,7 @@ class LineReader {
   std::size_t Read(char* into, std::size_t size);
   // Looks through the current bytes for a byte 26.
   void Settle();
-  // Fault 57 when the file has lost bytes of the window taken so far.
+  // Fault 57 when the file has shrunk under the window.
   void CheckView();
   // The byte k places before the reading position (k is 1 or 2), across a
   // buffer boundary if need be.
@@ -101,7 +101,6 @@ class LineReader {
   const char* data_;  // the current bytes: the buffer's, or the window's
   std::unique_ptr<platform::FileView> view_;
   std::uint64_t viewOffset_ = 0;  // where in the file the window starts
-  std::uint64_t dataOffset_ = 0;  // where in the file the current bytes start
   std::uint64_t offset_ = 0;      // where in the file the next bytes start
   bool viewing_ = false;          // skipping has asked for windows
   bool unviewable_ = false;       // the file cannot be viewed: it is read

@@ -24,7 +24,7 @@ enum class Access {
 // A read-only window of a file's bytes in memory, read in place instead of
 // copied. Another program may shrink the file while the window is there: the
 // bytes it lost then read as zero bytes instead of stopping the program with
-// a signal, and Check reports the loss.
+// a signal, and Check reports it.
 class FileView {
  public:
   virtual ~FileView() = default;
@@ -33,9 +33,9 @@ class FileView {
 
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
-  // Fault 57 (device I/O error) unless the file still holds the first `used`
-  // bytes of the window and no byte of it was found missing when read.
-  virtual void Check(std::size_t used) = 0;
+  // Fault 57 (device I/O error) when the file has shrunk since the view was
+  // made: what was read through it may not have been the file's.
+  virtual void Check() = 0;
 
  protected:
   FileView(const char* data, std::size_t size) : data_(data), size_(size) {}

@@ -150,13 +150,14 @@ TEST_F(PosixFileSystemTest, ViewsShowTheFilesBytes) {
   auto last = file->View(3 * File::kViewAlignment, 123);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(std::string(last->data(), last->size()), bytes.substr(3 * File::kViewAlignment));
-  EXPECT_NO_THROW(last->Check(123));
+  EXPECT_NO_THROW(last->Check());
   EXPECT_EQ(file->View(1, 10), nullptr);
   EXPECT_EQ(fs_.Open("/dev/zero", Access::kInput)->View(0, 4096), nullptr);
 }
 
 // Another program truncating the file under a view: the lost bytes read as
-// zero bytes, never as SIGBUS, and the view's check is fault 57.
+// zero bytes, never as SIGBUS, and the view's check is fault 57, even when
+// the file has grown back to its size since.
 TEST_F(PosixFileSystemTest, AViewOfAFileThatShrinksGivesFault57NotASignal) {
   struct sigaction before {};
   ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
@@ -167,13 +168,13 @@ TEST_F(PosixFileSystemTest, AViewOfAFileThatShrinksGivesFault57NotASignal) {
   auto read = file->View(0, size);
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(truncate(Path("f").c_str(), 5000), 0);
+  EXPECT_EQ(FaultOf([&] { untouched->Check(); }), pithy::kDeviceIoError);
   std::size_t qs = 0;
   for (std::size_t i = 0; i < size; ++i) qs += static_cast<volatile const char*>(read->data())[i] == 'q';
   EXPECT_EQ(qs, 5000u);
-  EXPECT_EQ(FaultOf([&] { read->Check(10); }), pithy::kDeviceIoError) << "a byte was found missing";
-  // A view not read past the new end is still good as far as the file goes.
-  EXPECT_EQ(FaultOf([&] { untouched->Check(5000); }), 0);
-  EXPECT_EQ(FaultOf([&] { untouched->Check(5001); }), pithy::kDeviceIoError);
+  ASSERT_EQ(truncate(Path("f").c_str(), static_cast<off_t>(size)), 0);
+  EXPECT_EQ(FaultOf([&] { read->Check(); }), pithy::kDeviceIoError) << "bytes were found missing";
+  EXPECT_EQ(FaultOf([&] { untouched->Check(); }), 0) << "nothing was read while the file was short";
   read.reset();
   untouched.reset();
   // With no view left, SIGBUS has its old action again.

@@ -62,13 +62,13 @@ void OnBusError(int, siginfo_t* info, void*) {
 class PosixFileView final : public FileView {
  public:
   PosixFileView(const char* data, std::size_t size, std::size_t mapped, Guard& guard, int fd,
-                std::string name, std::uint64_t offset)
+                std::string name, off_t fileSize)
       : FileView(data, size),
         mapped_(mapped),
         guard_(guard),
         fd_(fd),
         name_(std::move(name)),
-        offset_(offset) {}
+        fileSize_(fileSize) {}
 
   ~PosixFileView() override {
     guard_.begin.store(0, std::memory_order_relaxed);
@@ -78,13 +78,14 @@ class PosixFileView final : public FileView {
     if (--liveViews == 0) sigaction(SIGBUS, &previousAction, nullptr);
   }
 
-  void Check(std::size_t used) override {
+  // A lost page marks the view; a file cut short within the view's last
+  // page, or beyond the view, shows only in its size.
+  void Check() override {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (guard_.lost.load(std::memory_order_relaxed)) throw pithy::Fault(pithy::kDeviceIoError, name_);
     struct stat st {};
-    if (fstat(fd_, &st) != 0) throw pithy::Fault(pithy::FaultCodeOfErrno(errno), name_);
-    if (static_cast<std::uint64_t>(st.st_size) < offset_ + used)
-      throw pithy::Fault(pithy::kDeviceIoError, name_);
+    if (fstat(fd_, &st) != 0) throw pithy::Fault(pithy::FaultCodeOfErrno(errno), name_, errno);
+    if (st.st_size < fileSize_) throw pithy::Fault(pithy::kDeviceIoError, name_);
   }
 
  private:
@@ -92,7 +93,7 @@ class PosixFileView final : public FileView {
   Guard& guard_;
   int fd_;
   std::string name_;
-  std::uint64_t offset_;
+  off_t fileSize_;  // when the view was made
 };
 
 }  // namespace
@@ -130,7 +131,7 @@ std::unique_ptr<FileView> MapFileView(int fd, const std::string& name, std::uint
   guard->begin.store(reinterpret_cast<std::uintptr_t>(at), std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   return std::make_unique<PosixFileView>(static_cast<const char*>(at), length, mapped, *guard, fd, name,
-                                         offset);
+                                         st.st_size);
 }
 
 }  // namespace platform

@@ -96,7 +96,15 @@ void SelectQuote(RunState& state) {
   if (skipped.closed != before) RunOut(state);
   for (;;) {
     state.location = 65;
-    if (channels.AtEnd(kQuoteChannel)) RunOut(state);
+    bool atEnd;
+    try {
+      atEnd = channels.AtEnd(kQuoteChannel);
+    } catch (const Fault&) {
+      // Looking for the end reads ahead; what fails there is a read failure.
+      state.location = 72;
+      throw;
+    }
+    if (atEnd) RunOut(state);
     state.location = 72;
     Text line = channels.ReadLine(kQuoteChannel);
     if (line.empty()) break;

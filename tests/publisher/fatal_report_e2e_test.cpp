@@ -1,9 +1,16 @@
 // The fatal error report of the built publisher: its lines for faults at the
 // steps that open and read files, and the key answer on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <random>
 #include <regex>
 #include <sstream>
+#include <string>
 
 #include "tests/publisher/run_publisher.h"
 #include "tests/utility/terminal_harness.h"
@@ -143,6 +150,72 @@ TEST(FatalReportE2eTest, TheKeyAnswerOnATerminal) {
     terminal.Settle(100ms, 1s);
     EXPECT_EQ(terminal.TextAt(13, 1, 21) == "Illegal function call", c.described) << terminal.ScreenText();
   }
+}
+
+// Starts pithyday in the board without waiting for it; its standard output
+// and error go to OUT and ERR there.
+pid_t StartPublisher(const Board& board) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, board.Path("OUT").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, board.Path("ERR").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, board.dir().c_str());
+  char* argv[] = {const_cast<char*>(PITHYDAY_BIN), nullptr};
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, PITHYDAY_BIN, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Another program truncating the quote file while the search runs through
+// it: the read fault at the search's read location, never a signal. The file
+// is cut inside the window the search has mapped, or behind it, many times.
+TEST(FatalReportE2eTest, AQuoteFileTruncatedDuringTheSearchIsAReadFault) {
+  const std::string quote =
+      "A quote of the day, its first line.\r\nIts second line.\r\n  -- Its author\r\n\r\n";
+  const std::size_t quotes = (std::size_t{64} << 20) / quote.size();
+  std::string bytes;
+  bytes.reserve(quotes * quote.size());
+  for (std::size_t i = 0; i < quotes; ++i) bytes += quote;
+  std::mt19937 random(17);
+  int faults = 0;
+  for (int run = 0; run < 16; ++run) {
+    Board board;
+    board.WriteConfig(BoardConfig('s', static_cast<std::int32_t>(quotes)));
+    board.Write("QUOTES.TXT", bytes);
+    board.Write("A.TXT", "X\r\n");
+    board.Write("PITHYDAY.FIL", "A.TXT,B.TXT,X\r\n");
+    const pid_t pid = StartPublisher(board);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    pid_t ended = 0;
+    long long window = -1;
+    while (ended == 0) {
+      window = test::MappedOffset(pid, board.Path("QUOTES.TXT"));
+      if (window >= static_cast<long long>(bytes.size() / 8)) break;
+      ended = waitpid(pid, &status, WNOHANG);
+    }
+    if (ended == 0) {
+      const auto cut = std::min(window + static_cast<long long>(random() % (std::size_t{1} << 21)),
+                                static_cast<long long>(bytes.size()) - 1);
+      ASSERT_EQ(truncate(board.Path("QUOTES.TXT").c_str(), cut), 0);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_NE(board.Read("OUT").find("Its second line."), std::string::npos) << "done before the cut";
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    ExpectReport(board.Read("ERR"), "pithyday: cannot read quote file: QUOTES.TXT: Device I/O error", 57,
+                 "48", kNotAvailable);
+    ++faults;
+  }
+  EXPECT_GT(faults, 0) << "no run was caught in its search";
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ namespace {
 class MemoryView : public FileView {
  public:
   MemoryView(const std::string& bytes, std::uint64_t offset, std::size_t length)
-      : FileView(bytes.data() + offset, length), bytes_(bytes), offset_(offset) {}
-  void Check(std::size_t used) override {
-    if (bytes_.size() < offset_ + used) throw pithy::Fault(pithy::kDeviceIoError);
+      : FileView(bytes.data() + offset, length), bytes_(bytes), size_(bytes.size()) {}
+  void Check() override {
+    if (bytes_.size() < size_) throw pithy::Fault(pithy::kDeviceIoError);
   }
 
  private:
   const std::string& bytes_;
-  std::uint64_t offset_;
+  std::size_t size_;
 };
 
 class MemoryFile : public File {

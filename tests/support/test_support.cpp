@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,24 @@ std::string ScratchDirectory::Read(const std::string& name) const {
 bool ScratchDirectory::Exists(const std::string& name) const {
   std::error_code ignored;
   return std::filesystem::exists(Path(name), ignored);
+}
+
+long long MappedOffset(int pid, const std::string& path) {
+  std::error_code error;
+  const std::string file = std::filesystem::canonical(path, error).string();
+  if (error) return -1;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  long long furthest = -1;
+  for (std::string line; std::getline(maps, line);) {
+    // start-end perms offset device inode path
+    if (line.size() <= file.size() || line.compare(line.size() - file.size(), file.size(), file) != 0)
+      continue;
+    std::istringstream fields(line);
+    std::string range, perms, offset;
+    fields >> range >> perms >> offset;
+    furthest = std::max(furthest, std::stoll(offset, nullptr, 16));
+  }
+  return furthest;
 }
 
 }  // namespace pithy::test

@@ -41,4 +41,9 @@ class ScratchDirectory {
   std::string path_;
 };
 
+// The furthest offset in the file at which the process has a part of it
+// mapped, or -1 when it has none: how far a scan through mapped windows has
+// come.
+long long MappedOffset(int pid, const std::string& path);
+
 }  // namespace pithy::test

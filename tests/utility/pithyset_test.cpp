@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -544,6 +547,49 @@ TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
   terminal_->Send("3\r");
   EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
   EXPECT_EQ(Get("PITHYDAY.CFG"), before);
+}
+
+// Another program truncating the quote file while reindexing runs through
+// it: the fault line, nothing stored, never a signal. The file is cut inside
+// the window the count has mapped, or behind it, again and again.
+TEST_F(PithysetTest, ReindexOfAQuoteFileTruncatedMidwayEndsWithTheFaultLine) {
+  const std::string quote =
+      "A quote of the day, its first line.\r\nIts second line.\r\n  -- Its author\r\n\r\n";
+  const std::size_t quotes = (std::size_t{64} << 20) / quote.size();
+  std::string bytes;
+  bytes.reserve(quotes * quote.size());
+  for (std::size_t i = 0; i < quotes; ++i) bytes += quote;
+  const std::string before = PatternRecord("QUOTES.TXT");
+  std::mt19937 random(23);
+  int faults = 0;
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Put("PITHYDAY.CFG", before);
+    Put("QUOTES.TXT", bytes);
+    ASSERT_NO_FATAL_FAILURE(StartToMenu());
+    terminal_->Send("3\r5\r");
+    long long window = -1;
+    std::optional<int> status;
+    while (!(status = terminal_->WaitExit(0ms))) {
+      window = pithy::test::MappedOffset(terminal_->Pid(), Path("QUOTES.TXT"));
+      if (window >= static_cast<long long>(bytes.size() / 8)) break;
+    }
+    if (!status) {
+      const auto cut = std::min(window + static_cast<long long>(random() % (std::size_t{1} << 21)),
+                                static_cast<long long>(bytes.size()) - 1);
+      ASSERT_EQ(truncate(Path("QUOTES.TXT").c_str(), cut), 0);
+      status = terminal_->WaitExit(kWait);
+    }
+    ASSERT_TRUE(status.has_value());
+    ASSERT_LT(*status, 128) << "ended by signal " << *status - 128;
+    if (*status == 0) continue;  // done before the cut
+    EXPECT_EQ(*status, 2);
+    EXPECT_NE(terminal_->ScreenText().find("Device I/O error: QUOTES.TXT"), std::string::npos)
+        << terminal_->ScreenText();
+    EXPECT_EQ(Get("PITHYDAY.CFG"), before);
+    ++faults;
+  }
+  EXPECT_GT(faults, 0) << "no run was caught in its count";
 }
 
 TEST_F(PithysetTest, CompatibilityTestRunsToItsEndAndEmptiesTheProbe) {

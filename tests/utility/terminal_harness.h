@@ -109,6 +109,9 @@ class TerminalHarness {
   // when the program is still running after the timeout.
   std::optional<int> WaitExit(milliseconds timeout);
 
+  // The program's process, for tests that look at it from outside.
+  pid_t Pid() const { return child_; }
+
  private:
   // Feeds whatever the program writes within the wait into the model; false
   // when nothing more can come.
