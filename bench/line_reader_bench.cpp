@@ -1,5 +1,6 @@
 // The quote search's kernel: skipping blocks of lines through the reader,
-// against a plain count of line ends with memchr over the same bytes.
+// in place and through copies, against a plain count of line ends with memchr
+// over the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -29,6 +30,8 @@ const std::string& Bytes() {
 void BM_SkipBlocks(benchmark::State& state) {
   platform::MemoryFileSystem fs;
   fs.files["q"] = Bytes();
+  // Read in place, as from a mapped file, or copied, as from a pipe.
+  fs.viewable = state.range(1) != 0;
   pithy::LineReader::AllowAvx2(state.range(0) != 0);
   for (auto _ : state) {
     auto file = fs.Open("q", platform::Access::kInput);
@@ -38,7 +41,13 @@ void BM_SkipBlocks(benchmark::State& state) {
   pithy::LineReader::AllowAvx2(true);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Bytes().size()));
 }
-BENCHMARK(BM_SkipBlocks)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkipBlocks)
+    ->ArgNames({"avx2", "in_place"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // What wc -l does: one memchr per line end.
 void BM_MemchrLineCount(benchmark::State& state) {

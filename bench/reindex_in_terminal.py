@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Times pithyset's reindexing of a quote file, driven in a pseudo-terminal as
-a sysop would drive it, against `wc -l` of the same file in the same run.
+a sysop would drive it (from Enter on option 3 to the menu's return, after
+the count is stored), against `wc -l` of the same file, in alternating pairs.
 
-Usage: bench/reindex_in_terminal.py PITHYSET QUOTE_FILE
+Usage: bench/reindex_in_terminal.py PITHYSET QUOTE_FILE [PAIRS]
 The quote file's directory gets a PITHYDAY.CFG that names it.
 """
 import os
@@ -12,6 +13,9 @@ import struct
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pairs import summary, warm  # noqa: E402
 
 
 def read_until(fd, needle, timeout=120.0, also=None):
@@ -66,12 +70,12 @@ def reindex_seconds(pithyset, board):
     time.sleep(0.3)
     os.write(fd, b"x")
     read_until(fd, b">>")
-    start = time.monotonic()
+    start = time.perf_counter()
     os.write(fd, b"3\r")
     # A file of more quotes than QuoteCount holds ends with a notice that
     # waits for a key; a smaller one goes straight back to the menu.
     seen = read_until(fd, b">>", timeout=600.0, also=b"return to the menu")
-    elapsed = time.monotonic() - start
+    elapsed = time.perf_counter() - start
     os.write(fd, b"x5\r" if b"return to the menu" in seen else b"5\r")
     status = drain_until_exit(fd, pid)
     os.close(fd)
@@ -90,20 +94,30 @@ def main():
     record[156:159] = b"YYY"
     with open(os.path.join(board, "PITHYDAY.CFG"), "wb") as f:
         f.write(record)
-    subprocess.run(["cat", quotes], stdout=subprocess.DEVNULL, check=True)
+    pairs = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     wc = []
     ours = []
-    for _ in range(3):
-        start = time.monotonic()
-        subprocess.run(["wc", "-l", quotes], stdout=subprocess.DEVNULL, check=True)
-        wc.append(time.monotonic() - start)
-        ours.append(reindex_seconds(pithyset, board))
+    for i in range(pairs):
+        warm(quotes)
+        if i % 2 == 0:
+            wc.append(wc_seconds(quotes))
+            ours.append(reindex_seconds(pithyset, board))
+        else:
+            ours.append(reindex_seconds(pithyset, board))
+            wc.append(wc_seconds(quotes))
     with open(os.path.join(board, "PITHYDAY.CFG"), "rb") as f:
         count = struct.unpack("<h", f.read()[44:46])[0]
-    print("stored QuoteCount: %d" % count)
-    print("wc -l:              %.3f s" % min(wc))
-    print("pithyset reindex:   %.3f s (keys to exit, in a pseudo-terminal)" % min(ours))
-    print("ratio pithyset / wc -l: %.2f (goal: at most 1.5)" % (min(ours) / min(wc)))
+    ratios = [o / w for o, w in zip(ours, wc)]
+    print("  stored QuoteCount: %d" % count)
+    print("  wc -l      %s s" % summary(wc))
+    print("  pithyset   %s s (reindex in a pseudo-terminal)" % summary(ours))
+    print("  ratio      %s  (%d pairs)" % (summary(ratios), pairs))
+
+
+def wc_seconds(quotes):
+    start = time.perf_counter()
+    subprocess.run(["wc", "-l", quotes], stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
 
 
 if __name__ == "__main__":

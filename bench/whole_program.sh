@@ -1,46 +1,54 @@
 #!/usr/bin/env bash
-# Whole-program figures of pithyday against standard tools, on the same input
-# in the same run:
-#   1. publishing the last complete quote of a 512 MB quote file, against
-#      `wc -l` of that file (wall time ratio), and the publisher's peak memory;
-#   2. 1,000 targets of 8 KB screens on tmpfs, against `cp` of the same files
-#      into one directory.
-#   3. pithyset's reindexing of the same quote file, driven in a
+# Whole-program figures of pithyday and pithyset against standard tools, on
+# the same input, in alternating pairs (bench/pairs.py):
+#   1. publishing the last complete quote of a 512 MB CR LF quote file,
+#      against `wc -l` of that file (wall time ratio), and the publisher's
+#      peak memory; for this build and for a portable one without the AVX2
+#      scan. The file lives on a disk file system (the build directory's,
+#      or BENCH_DIR), read beforehand into the page cache: the case of a
+#      board's quote file, not tmpfs.
+#   2. pithyset's reindexing of the same quote file, driven in a
 #      pseudo-terminal, against `wc -l` (bench/reindex_in_terminal.py).
-# Usage: bench/whole_program.sh [path/to/pithyday] [size in MB]
+#   3. 1,000 targets of 8 KB screens on tmpfs, against `cp` of the same files
+#      into one directory.
+# Usage: bench/whole_program.sh [path/to/pithyday] [size in MB] [pairs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
 pithyday=${1:-build-release/pithyday}
 size_mb=${2:-512}
+pairs=${3:-9}
 if [ ! -x "$pithyday" ]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" --target pithyday >/dev/null
+  cmake --build --preset release -j 2 --target pithyday pithyset >/dev/null
   pithyday=build-release/pithyday
 fi
 pithyday=$(realpath "$pithyday")
-pithyset=$(dirname "$pithyday")/pithyset
+build=$(dirname "$pithyday")
+pithyset=$build/pithyset
 if [ ! -x "$pithyset" ]; then
-  cmake --build "$(dirname "$pithyday")" -j "$(nproc)" --target pithyset >/dev/null
+  cmake --build "$build" -j 2 --target pithyset >/dev/null
+fi
+# The same sources without the AVX2 scan, as a processor without AVX2 runs them.
+portable=$build-portable
+if [ ! -x "$portable/pithyday" ] || [ ! -x "$portable/pithyset" ] || [ "$portable/pithyday" -ot "$pithyday" ]; then
+  cmake -S . -B "$portable" -DCMAKE_BUILD_TYPE=Release -DPITHY_AVX2=OFF -DPITHY_TESTS=OFF -DPITHY_BENCH=OFF >/dev/null
+  cmake --build "$portable" -j 2 --target pithyday pithyset >/dev/null
 fi
 
-base=/dev/shm
-[ -w "$base" ] || base=/tmp
-work=$(mktemp -d "$base/pithybench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+disk=${BENCH_DIR:-$build}
+work=$(mktemp -d "$disk/pithybench.XXXXXX")
+shm=/dev/shm
+[ -w "$shm" ] || shm=/tmp
+splice=$(mktemp -d "$shm/pithybench.XXXXXX")
+trap 'rm -rf "$work" "$splice"' EXIT
 
-# Best wall time of five runs, in seconds; the peak memory of the last run
-# (KB) goes to $work/peak.
-best_of_five() {
-  local best="" t start
-  for _ in 1 2 3 4 5; do
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/peak" "$@" >/dev/null 2>&1 || true
-    t=$(( $(date +%s%N) - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk "BEGIN{printf \"%.3f\", $best / 1e9}"
-}
+echo "== machine =="
+echo "command:    bench/whole_program.sh $* (in $root, at $(git rev-parse --short HEAD 2>/dev/null || echo '?'))"
+echo "processor:  $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores"
+echo "system:     $(uname -sr), $(awk '/MemTotal/ {printf "%.1f GB", $2 / 1048576}' /proc/meminfo) memory"
+echo "load:       $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 minutes) before the runs"
 
 echo "== quote search: ${size_mb} MB quote file =="
 mkdir "$work/board"
@@ -63,7 +71,8 @@ with open(path, "wb") as f:
 with open(path + ".count", "w") as f:
     f.write(str(count))
 PY
-count=$(cat "$work/board/QUOTES.TXT.count")
+quotes=$work/board/QUOTES.TXT
+count=$(cat "$quotes.count")
 python3 - "$work/board" "$count" <<'PY'
 import struct, sys
 board, count = sys.argv[1], int(sys.argv[2])
@@ -77,23 +86,59 @@ open(board + "/PITHYDAY.CFG", "wb").write(bytes(rec))
 open(board + "/S.SRC", "wb").write(b"[QUOTE]\r\n")
 open(board + "/PITHYDAY.FIL", "wb").write(b"S.SRC,D.BBS,[QUOTE],0\r\n")
 PY
-cat "$work/board/QUOTES.TXT" >/dev/null
-wc_time=$(best_of_five wc -l "$work/board/QUOTES.TXT")
-pd_time=$(cd "$work/board" && best_of_five "$pithyday")
-pd_peak=$(cat "$work/peak")
+sync "$quotes"
+cat "$quotes" >/dev/null
+fs_type=$(findmnt -n -o FSTYPE -T "$quotes" 2>/dev/null || stat -f -c %T "$quotes")
+echo "file:       $quotes, $(stat -c %s "$quotes") bytes, $count quotes, file system $fs_type"
+if command -v fincore >/dev/null; then
+  echo "page cache: $(fincore -n -o RES,SIZE "$quotes" | tr -s ' ' | sed 's/^ //; s/ / of /') resident"
+fi
+if [ "$(stat -f -c %T "$quotes")" = tmpfs ]; then
+  echo "warning: the quote file is on tmpfs, not on a disk file system"
+fi
+(cd "$work/board" && "$pithyday" >/dev/null)
 grep -q "its first line" "$work/board/D.BBS" || { echo "the last quote was not published"; exit 1; }
-echo "quotes: $count"
-echo "wc -l:    ${wc_time} s"
-echo "pithyday: ${pd_time} s, peak memory ${pd_peak} KB"
-awk "BEGIN{printf \"ratio pithyday / wc -l: %.2f (goal: at most 1.5); peak memory %.1f MB (goal: at most 8)\n\", $pd_time / ($wc_time > 0 ? $wc_time : 0.001), $pd_peak / 1024}"
+
+peak() {  # the highest peak memory of three runs, in KB
+  local most=0 kb
+  for _ in 1 2 3; do
+    (cd "$work/board" && /usr/bin/time -f "%M" -o "$work/peak" "$1" >/dev/null)
+    kb=$(cat "$work/peak")
+    [ "$kb" -gt "$most" ] && most=$kb
+  done
+  echo "$most"
+}
+for variant in "$pithyday" "$portable/pithyday"; do
+  if [ "$variant" = "$pithyday" ]; then echo "-- this build (AVX2 where the processor has it)"; else echo "-- portable build (no AVX2)"; fi
+  python3 bench/pairs.py "$pairs" "$work/board" "$quotes" -- wc -l "$quotes" -- "$variant"
+  echo "  peak memory of pithyday: $(peak "$variant") KB (goal: at most 8192, flat in the file size)"
+done
+echo "  goals: ratio median at most 1.0, portable at most 1.5"
 
 echo "== reindexing: the same ${size_mb} MB quote file, in a pseudo-terminal =="
-python3 bench/reindex_in_terminal.py "$pithyset" "$work/board/QUOTES.TXT"
-rm -f "$work/board/QUOTES.TXT"
+echo "-- this build (AVX2 where the processor has it)"
+python3 bench/reindex_in_terminal.py "$pithyset" "$quotes" "$pairs"
+echo "-- portable build (no AVX2)"
+python3 bench/reindex_in_terminal.py "$portable/pithyset" "$quotes" "$pairs"
+echo "  goals: ratio median at most 1.0, portable at most 1.5"
+echo "load:       $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 minutes) after the runs"
+rm -f "$quotes"
 
-echo "== splicing: 1000 targets of 8 KB =="
-mkdir "$work/t" "$work/t/src" "$work/t/dst" "$work/cp"
-python3 - "$work/t" <<'PY'
+# Best wall time of five runs, in seconds.
+best_of_five() {
+  local best="" t start
+  for _ in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    t=$(( $(date +%s%N) - start ))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  awk "BEGIN{printf \"%.3f\", $best / 1e9}"
+}
+
+echo "== splicing: 1000 targets of 8 KB, on $(stat -f -c %T "$splice") =="
+mkdir "$splice/t" "$splice/t/src" "$splice/t/dst" "$splice/cp"
+python3 - "$splice/t" <<'PY'
 import sys
 t = sys.argv[1]
 line = b"A line of the board's screen, filled out to a usual width ......\r\n"
@@ -113,9 +158,9 @@ rec[152:156] = (1).to_bytes(4, "little")
 rec[156:159] = b"YYY"
 open(f"{t}/PITHYDAY.CFG", "wb").write(bytes(rec))
 PY
-cp_time=$(best_of_five cp -r "$work/t/src/." "$work/cp/")
-pd_time=$(cd "$work/t" && best_of_five "$pithyday")
-[ "$(ls "$work/t/dst" | wc -l)" -eq 1000 ] || { echo "not every target was written"; exit 1; }
+cp_time=$(best_of_five cp -r "$splice/t/src/." "$splice/cp/")
+pd_time=$(cd "$splice/t" && best_of_five "$pithyday")
+[ "$(ls "$splice/t/dst" | wc -l)" -eq 1000 ] || { echo "not every target was written"; exit 1; }
 echo "cp:       ${cp_time} s"
 echo "pithyday: ${pd_time} s"
 awk "BEGIN{printf \"ratio pithyday / cp: %.2f (goal: at most 2)\n\", $pd_time / ($cp_time > 0 ? $cp_time : 0.001)}"

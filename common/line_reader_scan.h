@@ -22,9 +22,9 @@ struct Masks {
   std::uint64_t end;  // bytes 26
 };
 
-// Where the CRs, LFs and bytes 26 of 64 bytes are, a bit for each. Quote files are
-// mostly short lines: finding their ends with vector compares, rather than a
-// call per line, is what lets the search keep up with the disk.
+// Where the CRs, LFs and bytes 26 of 64 bytes are, a bit for each. Quote
+// files are mostly short lines: finding their ends with vector compares,
+// rather than a call per line, is what lets the search keep up with the disk.
 struct PortableFinder {
   static Masks Find(const char* bytes) {
 #if defined(__x86_64__)
