@@ -20,16 +20,17 @@ std::size_t LineReader::NextInView() {
       offset_ += n;
       return n;
     }
-    // The window is used up: before it goes, the file must still have held
-    // every byte that was read through it.
-    if (view_ != nullptr) {
-      view_->Check();
-      view_.reset();
-    }
+    // The window is used up: the file must still have held every byte that
+    // was read through it. It goes once the next one is there, so that the
+    // views' handler stays in place from one to the next.
+    if (view_ != nullptr) view_->Check();
     const std::uint64_t size = file_.Size();
     // A file with no bytes left by its size may still give some when read
     // (it grew, or it is a file of the system whose size says nothing).
-    if (size <= offset_) return 0;
+    if (size <= offset_) {
+      view_.reset();
+      return 0;
+    }
     const std::uint64_t start = offset_ - offset_ % windowSize_;
     view_ = file_.View(start, static_cast<std::size_t>(std::min<std::uint64_t>(windowSize_, size - start)));
     if (view_ == nullptr) {

@@ -12,7 +12,7 @@ namespace {
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 // The clock is looked at only every so many blocks, so that the progress
 // costs next to nothing beside the skipping of lines.
-constexpr long kBlocksPerClockLook = 16;
+constexpr long kBlocksPerClockLook = 256;
 
 void WriteProgress(Console& console, long counter) {
   console.MoveCursor(24, 1);
