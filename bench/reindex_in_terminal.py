@@ -10,12 +10,11 @@ import os
 import pty
 import select
 import struct
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pairs import summary, warm  # noqa: E402
+from pairs import report, run_seconds, warm  # noqa: E402
 
 
 def read_until(fd, needle, timeout=120.0, also=None):
@@ -71,17 +70,25 @@ def reindex_seconds(pithyset, board):
     os.write(fd, b"x")
     read_until(fd, b">>")
     start = time.perf_counter()
+    ran = run_nanoseconds(pid)
     os.write(fd, b"3\r")
     # A file of more quotes than QuoteCount holds ends with a notice that
     # waits for a key; a smaller one goes straight back to the menu.
     seen = read_until(fd, b">>", timeout=600.0, also=b"return to the menu")
     elapsed = time.perf_counter() - start
+    ran = (run_nanoseconds(pid) - ran) / 1e9
     os.write(fd, b"x5\r" if b"return to the menu" in seen else b"5\r")
     status = drain_until_exit(fd, pid)
     os.close(fd)
     if os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit("pithyset ended with status %d" % os.waitstatus_to_exitcode(status))
-    return elapsed
+    return elapsed, ran
+
+
+def run_nanoseconds(pid):
+    """The processor time the process has had so far, to the nanosecond."""
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0])
 
 
 def main():
@@ -100,24 +107,15 @@ def main():
     for i in range(pairs):
         warm(quotes)
         if i % 2 == 0:
-            wc.append(wc_seconds(quotes))
+            wc.append(run_seconds(["wc", "-l", quotes]))
             ours.append(reindex_seconds(pithyset, board))
         else:
             ours.append(reindex_seconds(pithyset, board))
-            wc.append(wc_seconds(quotes))
+            wc.append(run_seconds(["wc", "-l", quotes]))
     with open(os.path.join(board, "PITHYDAY.CFG"), "rb") as f:
         count = struct.unpack("<h", f.read()[44:46])[0]
-    ratios = [o / w for o, w in zip(ours, wc)]
     print("  stored QuoteCount: %d" % count)
-    print("  wc -l      %s s" % summary(wc))
-    print("  pithyset   %s s (reindex in a pseudo-terminal)" % summary(ours))
-    print("  ratio      %s  (%d pairs)" % (summary(ratios), pairs))
-
-
-def wc_seconds(quotes):
-    start = time.perf_counter()
-    subprocess.run(["wc", "-l", quotes], stdout=subprocess.DEVNULL, check=True)
-    return time.perf_counter() - start
+    report("wc -l", "pithyset", wc, ours)
 
 
 if __name__ == "__main__":
