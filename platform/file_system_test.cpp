@@ -197,6 +197,7 @@ TEST_F(PosixFileSystemTest, ASigbusElsewhereStillEndsTheProgram) {
         (void)other[4096];
       },
       "");
+  EXPECT_DEATH(kill(getpid(), SIGBUS), "") << "sent by another program";
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ namespace platform {
 
 namespace {
 
-// The views the handler knows. A program reads a handful of files at once;
-// a view beyond these is not made, and the file is read instead.
+// The views the handler knows. The programs have one thread and read a
+// handful of files at once; a view beyond these is not made, and the file is
+// read instead.
 struct Guard {
   std::atomic<std::uintptr_t> begin{0};
   std::atomic<std::uintptr_t> end{0};  // page-rounded
@@ -55,8 +56,10 @@ void OnBusError(int, siginfo_t* info, void*) {
     return;
   }
   // Not a view's page (or no way to mend it): the instruction faults again
-  // and meets the action the program had before.
+  // and meets the action the program had before. A SIGBUS that another
+  // program sent meets it too.
   sigaction(SIGBUS, &previousAction, nullptr);
+  if (info->si_code <= 0) raise(SIGBUS);
 }
 
 class PosixFileView final : public FileView {
