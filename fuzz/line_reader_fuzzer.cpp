@@ -1,0 +1,187 @@
+// ReadLine and the block scan against a plain reading of the line rules, one
+// byte at a time: the same lines, the same blocks, the same place afterwards,
+// whatever sizes the file's reads come in and whichever scan the processor
+// takes. Bytes 26, lone CRs and lone LFs are where the rules bite.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/line_reader.h"
+#include "common/quote_count.h"
+#include "fuzz/fuzz_support.h"
+
+namespace pithy {
+namespace {
+
+// A file whose reads give a few bytes at a time, in sizes the input chooses,
+// so that line ends fall on every side of a buffer's edge.
+class ChunkedFile final : public platform::File {
+ public:
+  ChunkedFile(std::string bytes, std::vector<std::size_t> sizes) : bytes_(std::move(bytes)), sizes_(sizes) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t chunk = sizes_.empty() ? size : sizes_[reads_++ % sizes_.size()];
+    const std::size_t n = std::min({size, chunk, bytes_.size() - at_});
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  void Write(const char*, std::size_t) override { std::abort(); }
+  std::size_t ReadAt(char*, std::size_t, std::uint64_t) override { std::abort(); }
+  void WriteAt(const char*, std::size_t, std::uint64_t) override { std::abort(); }
+  std::uint64_t Size() override { return bytes_.size(); }
+  int Handle() const override { return -1; }
+  bool SameFileAs(const std::string&) const override { return false; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> sizes_;
+  std::size_t at_ = 0;
+  std::size_t reads_ = 0;
+};
+
+// The lines, read the plain way, and a place among them.
+struct Plain {
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+
+  bool AtEnd() const { return next == lines.size(); }
+
+  // Blocks skipped one line at a time: a block is the lines up to and
+  // including the next empty line, and is over the limit when its lines,
+  // each with CR LF, take more bytes than the limit.
+  LineReader::Blocks SkipBlocks(std::int64_t count, std::size_t limit) {
+    LineReader::Blocks blocks;
+    if (count <= 0) return blocks;
+    std::size_t length = 0;
+    bool hasLines = false;
+    while (next < lines.size()) {
+      const std::string& line = lines[next];
+      if (line.empty()) {
+        if (length > limit) {
+          blocks.overLimit = true;
+          return blocks;
+        }
+        ++next;
+        ++blocks.closed;
+        length = 0;
+        hasLines = false;
+        if (blocks.closed == count) return blocks;
+        continue;
+      }
+      length += line.size() + 2;
+      hasLines = true;
+      ++next;
+    }
+    blocks.trailing = hasLines;
+    blocks.overLimit = hasLines && length > limit;
+    return blocks;
+  }
+};
+
+bool SameBlocks(const LineReader::Blocks& a, const LineReader::Blocks& b) {
+  return a.closed == b.closed && a.overLimit == b.overLimit && a.trailing == b.trailing;
+}
+
+// Every line read alike, and one read more is fault 62.
+void CheckLines(const std::string& file, const std::vector<std::size_t>& sizes, const Plain& plain) {
+  ChunkedFile chunked(file, sizes);
+  LineReader reader(chunked);
+  for (const std::string& line : plain.lines) {
+    FUZZ_CHECK(!reader.AtEnd());
+    FUZZ_CHECK(reader.ReadLine() == line);
+  }
+  FUZZ_CHECK(reader.AtEnd());
+  bool faulted = false;
+  try {
+    reader.ReadLine();
+  } catch (const Fault& fault) {
+    FUZZ_CHECK(fault.code() == kInputPastEnd);
+    faulted = true;
+  }
+  FUZZ_CHECK(faulted);
+}
+
+// Skips and reads mixed as the settings say; after each skip the reader
+// stands where the plain reading does, until a block over the limit leaves
+// it somewhere inside that block.
+void CheckSkips(const std::string& file, const std::vector<std::size_t>& sizes, Plain plain,
+                const std::string& steps) {
+  ChunkedFile chunked(file, sizes);
+  LineReader reader(chunked);
+  for (std::size_t i = 0; i + 1 < steps.size(); i += 2) {
+    const auto kind = static_cast<unsigned char>(steps[i]);
+    const auto amount = static_cast<unsigned char>(steps[i + 1]);
+    if (kind % 3 == 0) {
+      FUZZ_CHECK(reader.AtEnd() == plain.AtEnd());
+      if (plain.AtEnd()) return;
+      FUZZ_CHECK(reader.ReadLine() == plain.lines[plain.next++]);
+      continue;
+    }
+    // Counts around the interesting ones (0, 1, a few) and limits from none
+    // at all to one no block reaches.
+    const std::int64_t count = static_cast<std::int64_t>(amount % 8) - 1;
+    const std::size_t limit = kind % 3 == 1 ? SIZE_MAX : static_cast<std::size_t>(amount >> 3) * 3;
+    const LineReader::Blocks expected = plain.SkipBlocks(count, limit);
+    const LineReader::Blocks got = reader.SkipBlocks(count, limit);
+    FUZZ_CHECK(SameBlocks(got, expected));
+    if (got.overLimit) return;
+    FUZZ_CHECK(reader.AtEnd() == plain.AtEnd());
+  }
+  // What remains reads alike.
+  while (!plain.AtEnd()) {
+    FUZZ_CHECK(!reader.AtEnd());
+    FUZZ_CHECK(reader.ReadLine() == plain.lines[plain.next++]);
+  }
+  FUZZ_CHECK(reader.AtEnd());
+}
+
+// The count of quotes: one per empty line, one more for lines after the last
+// one, and one for a file without any block.
+void CheckCount(const std::string& file, const std::vector<std::size_t>& sizes, const Plain& plain) {
+  long expected = static_cast<long>(std::count(plain.lines.begin(), plain.lines.end(), std::string()));
+  if (!plain.lines.empty() && !plain.lines.back().empty()) ++expected;
+  if (expected == 0) expected = 1;
+  ChunkedFile chunked(file, sizes);
+  LineReader reader(chunked);
+  long heard = 0;
+  const long counted = CountQuoteBlocks(reader, [&heard](long sofar) {
+    FUZZ_CHECK(sofar == heard);
+    ++heard;
+  });
+  FUZZ_CHECK(counted == expected);
+  FUZZ_CHECK(heard == expected);
+  FUZZ_CHECK(reader.AtEnd());
+}
+
+}  // namespace
+}  // namespace pithy
+
+// Input: a settings byte (bit 0: the vector scan allowed; bits 1..3: how many
+// read sizes follow), the read sizes (0 means as much as asked), a count of
+// step bytes, the steps, then the file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pithy;
+  fuzz::Input input(data, size);
+  const std::uint8_t settings = input.Byte();
+  LineReader::AllowAvx2((settings & 1) != 0);
+  std::vector<std::size_t> sizes;
+  for (int i = (settings >> 1) & 7; i > 0; --i) sizes.push_back(input.Byte());
+  if (std::all_of(sizes.begin(), sizes.end(), [](std::size_t s) { return s == 0; })) sizes.clear();
+  for (std::size_t& s : sizes) {
+    if (s == 0) s = LineReader::kBufferSize;
+  }
+  const std::string steps = input.Take(input.Byte() % 32 * 2);
+  const std::string file = input.Rest();
+
+  Plain plain{fuzz::NaiveLines(file)};
+  // Texts end at 32767 bytes; longer lines are the limit's business, not the
+  // reading's, and inputs that long are not asked for.
+  for (const std::string& line : plain.lines) {
+    if (line.size() > kMaxText) return 0;
+  }
+  CheckLines(file, sizes, plain);
+  CheckSkips(file, sizes, plain, steps);
+  CheckCount(file, sizes, plain);
+  return 0;
+}

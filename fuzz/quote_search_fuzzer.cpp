@@ -1,0 +1,191 @@
+// The quote search against a plain one that reads the quote file line by line
+// and collects every quote: both find the same quote, or both run out, or
+// both end with the same fault at the same step.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "publisher/quote_selection.h"
+#include "tests/support/fixed_clock.h"
+#include "tests/support/memory_file_system.h"
+
+namespace pithy {
+namespace {
+
+constexpr char kQuoteFile[] = "QUOTES.TXT";
+
+struct Outcome {
+  enum Kind { kFound, kRanOut, kFault } kind = kFound;
+  Text quote;    // kFound
+  int code = 0;  // kFault
+  int location = 0;
+};
+
+// The search the plain way: quotes are numbered from 1, each ended by an
+// empty line; a collected quote, each of its lines with CR LF, is a text and
+// so holds at most 32767 bytes.
+Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
+  Outcome outcome;
+  std::size_t next = 0;
+  for (long counter = 1;; ++counter) {
+    Text collected;
+    for (;;) {
+      if (next == lines.size()) {
+        outcome.kind = Outcome::kRanOut;
+        return outcome;
+      }
+      const std::string& line = lines[next++];
+      if (line.empty()) break;
+      if (collected.size() + line.size() + 2 > kMaxText) {
+        outcome.kind = Outcome::kFault;
+        outcome.code = kOutOfTextSpace;
+        outcome.location = 73;
+        return outcome;
+      }
+      collected += line + "\r\n";
+    }
+    if (counter != wanted) continue;
+    if (collected.empty()) {
+      outcome.kind = Outcome::kFault;
+      outcome.code = kIllegalCall;
+      outcome.location = 77;
+      return outcome;
+    }
+    collected.resize(collected.size() - 2);
+    outcome.quote = collected;
+    return outcome;
+  }
+}
+
+// Quote files long enough for the text limit and for the reader's buffer
+// edges, from small inputs: with inflation on, a byte 255 and the two bytes
+// after it stand for a run of that many letters (up to 32767), so that a
+// quote can be made to end on any byte around the limit.
+std::string Inflate(const std::string& bytes) {
+  constexpr std::size_t kMaxFile = 96 * 1024;
+  std::string file;
+  for (std::size_t i = 0; i < bytes.size() && file.size() <= kMaxFile; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != 255) {
+      file += bytes[i];
+      continue;
+    }
+    std::size_t run = 0;
+    for (int k = 0; k < 2; ++k) {
+      run = run << 8 | (++i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
+    }
+    file.append(std::min(run & 0x7FFF, kMaxFile + 1 - file.size()), 'q');
+  }
+  return file;
+}
+
+}  // namespace
+}  // namespace pithy
+
+// Input: the mode ('S', 'R' or any other byte), LastQuote (a signed byte;
+// 127 stands for the largest long) and QuoteCount as signed bytes, the time
+// of day in steps of about five minutes, a settings byte (bit 0: inflation;
+// bit 1: this pass is already a restart), then the quote file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pithy;
+  fuzz::Input input(data, size);
+  const char mode = static_cast<char>(input.Byte());
+  const std::uint8_t lastByte = input.Byte();
+  const std::int32_t last = lastByte == 0x7F ? INT32_MAX : static_cast<std::int8_t>(lastByte);
+  const auto count = static_cast<std::int16_t>(static_cast<std::int8_t>(input.Byte()));
+  const double seconds = input.Byte() * 337.25;
+  const std::uint8_t settings = input.Byte();
+  const std::string raw = input.Rest();
+  const std::string quotes = (settings & 1) != 0 ? Inflate(raw) : raw;
+
+  ConfigRecord record;
+  record.SetDefaults();
+  record.SetQuotePath(kQuoteFile);
+  record.SetQuoteMode(std::string(1, mode));
+  record.SetLastQuote(last);
+  record.SetQuoteCount(count);
+  const std::string recordBytes(record.bytes.data(), record.bytes.size());
+
+  platform::MemoryFileSystem fs;
+  fs.files[kConfigFileName] = recordBytes;
+  fs.files[kQuoteFile] = quotes;
+  platform::FixedClock clock({1992, 9, 20, seconds});
+  RunState state(fs, clock);
+  state.restarted = (settings & 2) != 0;
+  state.channels.Open(kConsoleChannel, "CON", kModeOutput);
+  OpenConfig(state.channels, kConfigChannel);
+  ReadConfig(state.channels, kConfigChannel, state.record);
+
+  Outcome got;
+  int status = -1;
+  try {
+    SelectQuote(state);
+    got.quote = state.quote;
+  } catch (const RestartRun&) {
+    got.kind = Outcome::kRanOut;
+  } catch (const EndRun& end) {
+    got.kind = Outcome::kRanOut;
+    status = end.status;
+  } catch (const Fault& fault) {
+    got.kind = Outcome::kFault;
+    got.code = fault.code();
+    got.location = state.location;
+  }
+  state.channels.CloseAll();
+
+  // The number looked for comes from the mode; a random draw with no count
+  // stops before any search.
+  if (mode == 'S' && last == INT32_MAX) {
+    FUZZ_CHECK(got.kind == Outcome::kFault && got.code == kOverflow && got.location == 58);
+    return 0;
+  }
+  if (mode == 'R' && count == 0) {
+    FUZZ_CHECK(got.kind == Outcome::kRanOut && status == 1);
+    FUZZ_CHECK(fs.files[kConfigFileName] == recordBytes);
+    return 0;
+  }
+  const long sought = state.quoteNumberSought;
+  if (mode == 'S') FUZZ_CHECK(sought == last + 1);
+  if (mode == 'R') FUZZ_CHECK(count > 0 ? sought >= 1 && sought <= count : sought <= 1 && sought > count);
+  if (mode != 'S' && mode != 'R') FUZZ_CHECK(sought == last);
+
+  const std::vector<std::string> lines = fuzz::NaiveLines(quotes);
+  const Outcome expected = PlainSearch(lines, sought);
+  FUZZ_CHECK(got.kind == expected.kind);
+  switch (expected.kind) {
+    case Outcome::kFound: {
+      FUZZ_CHECK(got.quote == expected.quote);
+      const std::string shown = "Quote:\r\n" + expected.quote + "\r\n";
+      FUZZ_CHECK(fs.console.size() >= shown.size() &&
+                 fs.console.compare(fs.console.size() - shown.size(), shown.size(), shown) == 0);
+      // Sequential mode has stored the number it publishes; no other mode
+      // stores anything.
+      std::string stored = recordBytes;
+      if (mode == 'S') {
+        ConfigRecord advanced = record;
+        advanced.SetLastQuote(last + 1);
+        stored.assign(advanced.bytes.data(), advanced.bytes.size());
+      }
+      FUZZ_CHECK(fs.files[kConfigFileName] == stored);
+      break;
+    }
+    case Outcome::kRanOut: {
+      // LastQuote 0 on disk, every other byte as read; a pass that is
+      // already a restart stops instead of restarting again.
+      std::string reset = recordBytes;
+      reset.replace(ConfigRecord::kLastQuoteAt, 4, std::string(4, '\0'));
+      FUZZ_CHECK(fs.files[kConfigFileName] == reset);
+      FUZZ_CHECK(status == (state.restarted ? 1 : -1));
+      break;
+    }
+    case Outcome::kFault:
+      FUZZ_CHECK(got.code == expected.code);
+      // A single line past the limit may be refused as it is read.
+      FUZZ_CHECK(got.location == expected.location ||
+                 (got.code == kOutOfTextSpace && got.location == 72 &&
+                  std::any_of(lines.begin(), lines.end(),
+                              [](const std::string& line) { return line.size() > kMaxText; })));
+      break;
+  }
+  return 0;
+}
