@@ -3,6 +3,7 @@
 // not part of a sequence is a key at once. And a stream put together from
 // typed characters and the sequences of known keys decodes to exactly those
 // keys: nothing lost, nothing doubled.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,42 +41,60 @@ std::vector<Text> Take(KeyDecoder& decoder) {
   return keys;
 }
 
-// Any bytes, with a pause (Flush) wherever the input has a byte 0xFF when
-// pauses are on.
+// One step of the decoder: a byte fed, or a pause (Flush).
+struct Step {
+  bool utf8;
+  bool pause;
+  unsigned char byte;      // fed, unless a pause
+  bool groundBefore;       // no sequence was under way before the step
+  bool pendingAfter;       // a sequence is under way after it
+  std::vector<Text> keys;  // the keys the step gave
+  std::size_t fed;         // bytes fed so far
+  std::size_t given;       // keys given so far
+};
+
+// What holds after every step, whatever the bytes.
+const struct Invariant {
+  const char* what;
+  bool (*holds)(const Step&);
+} kInvariants[] = {
+    {"every key has the PC form",
+     [](const Step& s) { return std::all_of(s.keys.begin(), s.keys.end(), PcKey); }},
+    {"never more keys than bytes fed", [](const Step& s) { return s.given <= s.fed; }},
+    {"a pause leaves no sequence under way", [](const Step& s) { return !s.pause || !s.pendingAfter; }},
+    {"a pause gives at most the Escape key",
+     [](const Step& s) {
+       return !s.pause || s.keys.empty() || (s.keys.size() == 1 && s.keys[0] == Text(1, kEscape));
+     }},
+    {"a byte that starts nothing is its own key, at once",
+     [](const Step& s) {
+       if (s.pause || !s.groundBefore || s.byte == 27 || (s.utf8 && s.byte >= 0x80)) return true;
+       return s.keys.size() == 1 && s.keys[0] == PlainKey(s.byte) && !s.pendingAfter;
+     }},
+};
+
+// Any bytes, with a pause wherever the input has a byte 0xFF when pauses are
+// on, and one after the last byte.
 void CheckInvariants(const std::string& bytes, bool utf8, bool pauses) {
   KeyDecoder decoder(utf8);
-  std::size_t fed = 0;
-  std::size_t keys = 0;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (pauses && byte == 0xFF) {
+  Step step{utf8, false, 0, true, false, {}, 0, 0};
+  for (std::size_t i = 0; i <= bytes.size(); ++i) {
+    step.groundBefore = !decoder.Pending();
+    step.byte = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
+    step.pause = i == bytes.size() || (pauses && step.byte == 0xFF);
+    if (step.pause) {
       decoder.Flush();
-      FUZZ_CHECK(!decoder.Pending());
-      const std::vector<Text> flushed = Take(decoder);
-      FUZZ_CHECK(flushed.size() <= 1);
-      FUZZ_CHECK(flushed.empty() || flushed[0] == Text(1, kEscape));
-      keys += flushed.size();
-      FUZZ_CHECK(keys <= fed);
-      continue;
+    } else {
+      decoder.Feed(step.byte);
+      ++step.fed;
     }
-    const bool ground = !decoder.Pending();
-    decoder.Feed(byte);
-    ++fed;
-    const std::vector<Text> got = Take(decoder);
-    for (const Text& key : got) FUZZ_CHECK(PcKey(key));
-    keys += got.size();
-    FUZZ_CHECK(keys <= fed);
-    // A byte that starts nothing is its key, at once.
-    if (ground && byte != 27 && !(utf8 && byte >= 0x80)) {
-      FUZZ_CHECK(got.size() == 1 && got[0] == PlainKey(byte));
-      FUZZ_CHECK(!decoder.Pending());
+    step.pendingAfter = decoder.Pending();
+    step.keys = Take(decoder);
+    step.given += step.keys.size();
+    for (const Invariant& invariant : kInvariants) {
+      if (!invariant.holds(step)) fuzz::Broken(invariant.what, __FILE__, __LINE__);
     }
   }
-  decoder.Flush();
-  FUZZ_CHECK(!decoder.Pending());
-  const std::vector<Text> rest = Take(decoder);
-  FUZZ_CHECK(rest.size() <= 1);
-  FUZZ_CHECK(rest.empty() || rest[0] == Text(1, kEscape));
 }
 
 // Known keys and what terminals send for them.
