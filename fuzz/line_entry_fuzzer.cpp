@@ -1,7 +1,8 @@
 // LineEntry with any keys typed after any prompt, anywhere on the screen: a
 // fixed field never takes a byte beyond its width, a text gets only bytes
-// that were typed, in the order typed, and an entry either ends at Enter or
-// finds the keyboard ended; nothing else goes wrong.
+// that were typed, and an entry either ends at Enter or finds the keyboard
+// ended; nothing else goes wrong.
+#include <array>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -60,13 +61,19 @@ std::string TypedCharacters(const std::string& keys, bool utf8) {
   return characters;
 }
 
-bool IsSubsequence(std::string_view part, std::string_view whole) {
-  std::size_t at = 0;
-  for (char c : whole) {
-    if (at < part.size() && part[at] == c) ++at;
+// Every byte of the part is one of the whole's, each used once: editing
+// keys may put typed characters in another order, never add one.
+bool TakenFrom(std::string_view part, std::string_view whole) {
+  std::array<std::size_t, 256> left{};
+  for (char c : whole) ++left[static_cast<unsigned char>(c)];
+  for (char c : part) {
+    if (left[static_cast<unsigned char>(c)]-- == 0) return false;
   }
-  return at == part.size();
+  return true;
 }
+
+// No entry is longer than this, whatever the screen leaves room for.
+constexpr std::size_t kLongestEntry = 255;
 
 }  // namespace
 }  // namespace pithy
@@ -94,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Text text = "old";
   const bool entered = Enter(forText, prompt, question, text);
   if (entered) {
-    FUZZ_CHECK(text.size() <= kMaxEntry);
+    FUZZ_CHECK(text.size() <= kLongestEntry);
     FUZZ_CHECK(text.empty() || (text.front() != ' ' && text.back() != ' '));
     for (char c : text) FUZZ_CHECK(static_cast<unsigned char>(c) >= 32 && c != 127);
-    FUZZ_CHECK(IsSubsequence(text, TypedCharacters(keys, utf8)));
+    FUZZ_CHECK(TakenFrom(text, TypedCharacters(keys, utf8)));
   } else {
     FUZZ_CHECK(text == "old");
   }
