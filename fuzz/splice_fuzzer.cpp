@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.empty()) {
     FUZZ_CHECK(status == 1);
     FUZZ_CHECK(output.empty());
+    FUZZ_CHECK(fs.console.ends_with(std::string("File ") + kSource + " is 0 bytes long! Terminating!\r\n"));
     return 0;
   }
   FUZZ_CHECK(status == 0);
