@@ -3,6 +3,7 @@
 // byte-at-a-time readings of the text-file rules to compare the real code with.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,20 +51,29 @@ class Input {
 // The data of a text file: its bytes up to the first byte 26.
 inline std::string_view DataOf(std::string_view file) { return file.substr(0, file.find('\x1a')); }
 
-// The lines of a text file by the rules, one byte at a time: a line ends at
-// CR, and one LF directly after the CR goes with it; a lone LF is a byte of
-// the line; the end of the data ends the last line.
+// A text file whose first 64 KB of data hold no CR is a Linux file: LF ends
+// its lines. Every other file is a DOS file.
+inline bool IsLinuxFile(std::string_view file) {
+  constexpr std::size_t kDecidedOn = 64 * 1024;
+  return DataOf(file.substr(0, kDecidedOn)).find('\r') == std::string_view::npos;
+}
+
+// The lines of a text file by the rules, one byte at a time. In a DOS file a
+// line ends at CR, one LF directly after the CR goes with it, and a lone LF
+// is a byte of the line; in a Linux file a line ends at LF and a CR is a byte
+// of the line. The end of the data ends the last line.
 inline std::vector<std::string> NaiveLines(std::string_view file) {
   const std::string_view data = DataOf(file);
+  const bool linuxFile = IsLinuxFile(file);
   std::vector<std::string> lines;
   std::string line;
   bool open = false;  // a line has begun and not ended
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == '\r') {
+    if (data[i] == (linuxFile ? '\n' : '\r')) {
       lines.push_back(line);
       line.clear();
       open = false;
-      if (i + 1 < data.size() && data[i + 1] == '\n') ++i;
+      if (!linuxFile && i + 1 < data.size() && data[i + 1] == '\n') ++i;
     } else {
       line += data[i];
       open = true;
@@ -73,9 +83,9 @@ inline std::vector<std::string> NaiveLines(std::string_view file) {
   return lines;
 }
 
-// The bytes with every CR that has no LF after it given one: what rewriting
-// each line of them with CR LF gives, short of a line end after a last line
-// that had none.
+// The bytes of a DOS file with every CR that has no LF after it given one:
+// what rewriting each line of them with CR LF gives, short of a line end
+// after a last line that had none.
 inline std::string Widen(std::string_view bytes) {
   std::string widened;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -83,6 +93,27 @@ inline std::string Widen(std::string_view bytes) {
     if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) widened += '\n';
   }
   return widened;
+}
+
+// Files long enough for the text limit and for the line reader's buffer
+// edges, from small inputs: a byte 255 and the two bytes after it stand for a
+// run of that many letters (up to 32767), so that a line can be made to end
+// on any byte around a limit. At most 160 KB.
+inline std::string Inflate(std::string_view bytes) {
+  constexpr std::size_t kMaxFile = 160 * 1024;
+  std::string file;
+  for (std::size_t i = 0; i < bytes.size() && file.size() < kMaxFile; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != 255) {
+      file += bytes[i];
+      continue;
+    }
+    std::size_t run = 0;
+    for (int k = 0; k < 2; ++k) {
+      run = run << 8 | (++i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
+    }
+    file.append(std::min(run & 0x7FFF, kMaxFile - file.size()), 'q');
+  }
+  return file;
 }
 
 }  // namespace pithy::fuzz

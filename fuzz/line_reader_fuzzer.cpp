@@ -1,7 +1,9 @@
 // ReadLine and the block scan against a plain reading of the line rules, one
-// byte at a time: the same lines, the same blocks, the same place afterwards,
-// whatever sizes the file's reads come in and whichever scan the processor
-// takes. Bytes 26, lone CRs and lone LFs are where the rules bite.
+// byte at a time: the same convention (DOS or Linux), the same lines, the
+// same blocks, the same place afterwards, and after the data the bytes from
+// its byte 26 on, whatever sizes the file's reads come in and whichever scan
+// the processor takes. Bytes 26, lone CRs and lone LFs are where the rules
+// bite.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -83,10 +85,12 @@ bool SameBlocks(const LineReader::Blocks& a, const LineReader::Blocks& b) {
   return a.closed == b.closed && a.overLimit == b.overLimit && a.trailing == b.trailing;
 }
 
-// Every line read alike, and one read more is fault 62.
+// Every line read alike, one read more is fault 62, and what follows the
+// data is the rest of the file from its first byte 26, nothing lost.
 void CheckLines(const std::string& file, const std::vector<std::size_t>& sizes, const Plain& plain) {
   ChunkedFile chunked(file, sizes);
   LineReader reader(chunked);
+  FUZZ_CHECK((reader.Convention() == LineConvention::kUnix) == fuzz::IsLinuxFile(file));
   for (const std::string& line : plain.lines) {
     FUZZ_CHECK(!reader.AtEnd());
     FUZZ_CHECK(reader.ReadLine() == line);
@@ -100,6 +104,12 @@ void CheckLines(const std::string& file, const std::vector<std::size_t>& sizes, 
     faulted = true;
   }
   FUZZ_CHECK(faulted);
+  const std::size_t endOfData = file.find('\x1a');
+  const std::string afterData = endOfData == std::string::npos ? "" : file.substr(endOfData);
+  std::string got;
+  char piece[7];
+  while (const std::size_t n = reader.ReadAfterData(piece, sizeof piece)) got.append(piece, n);
+  FUZZ_CHECK(got == afterData);
 }
 
 // Skips and reads mixed as the settings say; after each skip the reader
@@ -158,8 +168,9 @@ void CheckCount(const std::string& file, const std::vector<std::size_t>& sizes, 
 }  // namespace pithy
 
 // Input: a settings byte (bit 0: the vector scan allowed; bits 1..3: how many
-// read sizes follow), the read sizes (0 means as much as asked), a count of
-// step bytes, the steps, then the file.
+// read sizes follow; bit 4: inflation, for files past the first buffer), the
+// read sizes (0 means as much as asked), a count of step bytes, the steps,
+// then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
@@ -172,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s == 0) s = LineReader::kBufferSize;
   }
   const std::string steps = input.Take(input.Byte() % 32 * 2);
-  const std::string file = input.Rest();
+  const std::string file = (settings & 16) != 0 ? fuzz::Inflate(input.Rest()) : input.Rest();
 
   Plain plain{fuzz::NaiveLines(file)};
   // Texts end at 32767 bytes; longer lines are the limit's business, not the

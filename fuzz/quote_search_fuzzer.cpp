@@ -58,34 +58,14 @@ Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
   }
 }
 
-// Quote files long enough for the text limit and for the reader's buffer
-// edges, from small inputs: with inflation on, a byte 255 and the two bytes
-// after it stand for a run of that many letters (up to 32767), so that a
-// quote can be made to end on any byte around the limit.
-std::string Inflate(const std::string& bytes) {
-  constexpr std::size_t kMaxFile = 96 * 1024;
-  std::string file;
-  for (std::size_t i = 0; i < bytes.size() && file.size() <= kMaxFile; ++i) {
-    if (static_cast<unsigned char>(bytes[i]) != 255) {
-      file += bytes[i];
-      continue;
-    }
-    std::size_t run = 0;
-    for (int k = 0; k < 2; ++k) {
-      run = run << 8 | (++i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
-    }
-    file.append(std::min(run & 0x7FFF, kMaxFile + 1 - file.size()), 'q');
-  }
-  return file;
-}
-
 }  // namespace
 }  // namespace pithy
 
 // Input: the mode ('S', 'R' or any other byte), LastQuote (a signed byte;
 // 127 stands for the largest long) and QuoteCount as signed bytes, the time
 // of day in steps of about five minutes, a settings byte (bit 0: inflation;
-// bit 1: this pass is already a restart), then the quote file.
+// bit 1: this pass is already a restart; bits 2..4: the number that ran out
+// before it), then the quote file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
@@ -96,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double seconds = input.Byte() * 337.25;
   const std::uint8_t settings = input.Byte();
   const std::string raw = input.Rest();
-  const std::string quotes = (settings & 1) != 0 ? Inflate(raw) : raw;
+  const std::string quotes = (settings & 1) != 0 ? fuzz::Inflate(raw) : raw;
 
   ConfigRecord record;
   record.SetDefaults();
@@ -112,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::FixedClock clock({1992, 9, 20, seconds});
   RunState state(fs, clock);
   state.restarted = (settings & 2) != 0;
+  // The number that ran out on the pass before; the draw of a restarted
+  // pass avoids it.
+  if (state.restarted) state.exhaustedNumber = (settings >> 2) & 7;
   state.channels.Open(kConsoleChannel, "CON", kModeOutput);
   OpenConfig(state.channels, kConfigChannel);
   ReadConfig(state.channels, kConfigChannel, state.record);
@@ -121,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     SelectQuote(state);
     got.quote = state.quote;
-  } catch (const RestartRun&) {
+  } catch (const RestartRun& restart) {
     got.kind = Outcome::kRanOut;
+    FUZZ_CHECK(restart.exhaustedNumber == state.quoteNumberSought);
   } catch (const EndRun& end) {
     got.kind = Outcome::kRanOut;
     status = end.status;
@@ -133,20 +117,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   state.channels.CloseAll();
 
-  // The number looked for comes from the mode; a random draw with no count
-  // stops before any search.
+  // The number looked for comes from the mode; a random draw without a count
+  // stops before any search, and so does one with a count past 32767.
   if (mode == 'S' && last == INT32_MAX) {
     FUZZ_CHECK(got.kind == Outcome::kFault && got.code == kOverflow && got.location == 58);
     return 0;
   }
-  if (mode == 'R' && count == 0) {
+  if (mode == 'R' && count <= 0) {
     FUZZ_CHECK(got.kind == Outcome::kRanOut && status == 1);
     FUZZ_CHECK(fs.files[kConfigFileName] == recordBytes);
     return 0;
   }
   const long sought = state.quoteNumberSought;
   if (mode == 'S') FUZZ_CHECK(sought == last + 1);
-  if (mode == 'R') FUZZ_CHECK(count > 0 ? sought >= 1 && sought <= count : sought <= 1 && sought > count);
+  if (mode == 'R') {
+    FUZZ_CHECK(sought >= 1 && sought <= count);
+    FUZZ_CHECK(sought != state.exhaustedNumber || count == 1);
+  }
   if (mode != 'S' && mode != 'R') FUZZ_CHECK(sought == last);
 
   const std::vector<std::string> lines = fuzz::NaiveLines(quotes);

@@ -1,8 +1,11 @@
 // The splice of one source, on the in-memory disk: a source without the
-// marker comes out as it went in, every line with CR LF (so at most one CR LF
-// more); with the marker, what stands before the marker line comes first,
-// then the quote block and the credit line of the style, then the rest.
+// marker comes out as it went in, every line with its line end (so at most
+// one line end more); with the marker, what stands before the marker line
+// comes first, then the quote block and the credit line of the style, then
+// the rest. A destination keeps its source's line ends, DOS or Linux, and the
+// bytes from the source's byte 26 on end it unchanged.
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "publisher/quote_block.h"
@@ -24,15 +27,15 @@ struct MarkerLine {
   std::size_t end = std::string::npos;
 };
 
-MarkerLine FindMarkerLine(std::string_view data, std::string_view marker) {
+MarkerLine FindMarkerLine(std::string_view data, std::string_view marker, bool linuxFile) {
   std::size_t start = 0;
   while (start < data.size()) {
-    std::size_t cr = data.find('\r', start);
-    const std::size_t stop = cr == std::string_view::npos ? data.size() : cr;
+    const std::size_t lineEnd = data.find(linuxFile ? '\n' : '\r', start);
+    const std::size_t stop = lineEnd == std::string_view::npos ? data.size() : lineEnd;
     std::size_t end = stop;
-    if (cr != std::string_view::npos) {
-      end = cr + 1;
-      if (end < data.size() && data[end] == '\n') ++end;
+    if (lineEnd != std::string_view::npos) {
+      end = lineEnd + 1;
+      if (!linuxFile && end < data.size() && data[end] == '\n') ++end;
     }
     const std::string_view line = data.substr(start, stop - start);
     if (!line.empty() && line.find(marker) != std::string_view::npos) return {start, end};
@@ -41,12 +44,30 @@ MarkerLine FindMarkerLine(std::string_view data, std::string_view marker) {
   return {};
 }
 
-// The bytes as the copy writes them: lone CRs get their LF, and a last line
-// without a line end gets one.
-std::string Rewritten(std::string_view bytes) {
-  const bool ended = !bytes.empty() && (bytes.back() == '\r' || bytes.ends_with("\r\n"));
-  return fuzz::Widen(bytes) + (bytes.empty() || ended ? "" : "\r\n");
+// The bytes as the copy writes them: in a DOS file lone CRs get their LF,
+// and a last line without a line end gets one.
+std::string Rewritten(std::string_view bytes, bool linuxFile) {
+  if (bytes.empty()) return "";
+  if (linuxFile) return std::string(bytes) + (bytes.back() == '\n' ? "" : "\n");
+  const bool ended = bytes.back() == '\r' || bytes.ends_with("\r\n");
+  return fuzz::Widen(bytes) + (ended ? "" : "\r\n");
 }
+
+// A text composed with CR LF between its lines, with the line end of the
+// destination's convention after each line.
+std::string AsLine(std::string_view text, bool linuxFile) {
+  if (!linuxFile) return std::string(text) + "\r\n";
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) line += text[i];
+  }
+  return line + "\n";
+}
+
+struct CollectedLines final : Diagnostics {
+  void Line(const Text& text) override { lines.push_back(text); }
+  std::vector<Text> lines;
+};
 
 }  // namespace
 }  // namespace pithy
@@ -79,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((settings & 32) != 0) fs.files[kDestination] = "yesterday's screen\r\n";
   platform::FixedClock clock({1992, 9, 20, 600.0});
   RunState state(fs, clock);
+  CollectedLines log;
+  state.diagnostics = &log;
   state.quote = "Be kind.\r\n  -- the sysop";
   state.siteText = "The Board";
   state.record.SetDefaults();
@@ -105,24 +128,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(status == 0);
-  FUZZ_CHECK(state.block.rfind(state.quote + "\r\n", 0) == 0);
+  FUZZ_CHECK(state.block.starts_with(state.quote + "\r\n"));
+  const bool linuxFile = fuzz::IsLinuxFile(source);
+  const std::string afterData(source.substr(text.size()));
+  const MarkerLine found = FindMarkerLine(text, marker, linuxFile);
 
-  const MarkerLine found = FindMarkerLine(text, marker);
+  // One warning exactly when the marker is nowhere.
+  const bool warned = log.lines.size() == 1 && log.lines[0].starts_with("pithyday: warning: marker '") &&
+                      log.lines[0].ends_with(" is an unchanged copy");
+  FUZZ_CHECK(found.start == std::string::npos ? warned : log.lines.empty());
+
   if (found.start == std::string::npos) {
-    const std::string widened = fuzz::Widen(text);
-    FUZZ_CHECK(output == widened || output == widened + "\r\n");
-    FUZZ_CHECK(output == Rewritten(text));
+    if (!linuxFile) {
+      const std::string widened = fuzz::Widen(text);
+      FUZZ_CHECK(output == widened + afterData || output == widened + "\r\n" + afterData);
+    } else {
+      FUZZ_CHECK(output == std::string(text) + afterData || output == std::string(text) + "\n" + afterData);
+    }
+    FUZZ_CHECK(output == Rewritten(text, linuxFile) + afterData);
     return 0;
   }
   int location = 0;
   const CreditLines credits = ComposeCreditLines(state.siteText, location);
-  std::string expected = fuzz::Widen(text.substr(0, found.start));
-  FUZZ_CHECK(output.rfind(expected, 0) == 0);
-  expected += state.block + "\r\n";
-  if (usedStyle == "0") expected += credits.style0 + "\r\n";
-  if (usedStyle == "1") expected += credits.style1 + "\r\n";
-  if (usedStyle == "2") expected += credits.style2 + "\r\n";
-  expected += Rewritten(text.substr(found.end));
+  std::string expected =
+      linuxFile ? std::string(text.substr(0, found.start)) : fuzz::Widen(text.substr(0, found.start));
+  FUZZ_CHECK(output.starts_with(expected));
+  expected += AsLine(state.block, linuxFile);
+  if (usedStyle == "0") expected += AsLine(credits.style0, linuxFile);
+  if (usedStyle == "1") expected += AsLine(credits.style1, linuxFile);
+  if (usedStyle == "2") expected += AsLine(credits.style2, linuxFile);
+  expected += Rewritten(text.substr(found.end), linuxFile) + afterData;
   FUZZ_CHECK(output == expected);
   return 0;
 }
