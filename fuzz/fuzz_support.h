@@ -98,11 +98,11 @@ inline std::string Widen(std::string_view bytes) {
 // Files long enough for the text limit and for the line reader's buffer
 // edges, from small inputs: a byte 255 and the two bytes after it stand for a
 // run of that many letters (up to 32767), so that a line can be made to end
-// on any byte around a limit. At most 160 KB.
-inline std::string Inflate(std::string_view bytes) {
-  constexpr std::size_t kMaxFile = 160 * 1024;
+// on any byte around a limit. At most maxFile bytes: a long file is a slow
+// one, and the fuzzer's time goes to it.
+inline std::string Inflate(std::string_view bytes, std::size_t maxFile) {
   std::string file;
-  for (std::size_t i = 0; i < bytes.size() && file.size() < kMaxFile; ++i) {
+  for (std::size_t i = 0; i < bytes.size() && file.size() < maxFile; ++i) {
     if (static_cast<unsigned char>(bytes[i]) != 255) {
       file += bytes[i];
       continue;
@@ -111,7 +111,7 @@ inline std::string Inflate(std::string_view bytes) {
     for (int k = 0; k < 2; ++k) {
       run = run << 8 | (++i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
     }
-    file.append(std::min(run & 0x7FFF, kMaxFile - file.size()), 'q');
+    file.append(std::min(run & 0x7FFF, maxFile - file.size()), 'q');
   }
   return file;
 }

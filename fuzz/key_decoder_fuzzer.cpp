@@ -18,7 +18,8 @@ bool KnownScan(unsigned char scan) {
   return scan == 3 || scan == kScanShiftTab || (scan >= kScanF1 && scan <= kScanF1 + 9) ||
          scan == kScanHome || scan == kScanUp || scan == kScanPgUp || scan == kScanLeft ||
          scan == kScanRight || scan == kScanEnd || scan == kScanDown || scan == kScanPgDn ||
-         scan == kScanIns || scan == kScanDel || scan == kScanF11 || scan == kScanF12;
+         scan == kScanIns || scan == kScanDel || scan == kScanF11 || scan == kScanF12 ||
+         scan == kScanNoCp437Byte;
 }
 
 // The PC form: one byte of a character (never 0), or 0 and a known scan code.
@@ -152,7 +153,8 @@ const std::vector<Sequence>& Sequences() {
 // Tokens from the input: a byte below 0x80 other than ESC is typed as it is;
 // ESC is the Escape key alone (a pause follows); 0x80 to 0xBF pick a known
 // sequence; 0xC0 to 0xDF are Alt and the next input byte; from 0xE0 a
-// character above 127, in UTF-8 when the terminal is UTF-8.
+// character above 127, in UTF-8 when the terminal is UTF-8, where from 0xF8
+// it is one that code page 437 lacks.
 void CheckKnownStream(const std::string& input, bool utf8) {
   KeyDecoder decoder(utf8);
   std::vector<Text> expected;
@@ -182,6 +184,11 @@ void CheckKnownStream(const std::string& input, bool utf8) {
       feed(std::string("\x1b") + static_cast<char>(next));
       expected.push_back(Text(1, kEscape));
       expected.push_back(PlainKey(static_cast<unsigned char>(next)));
+    } else if (utf8 && token >= 0xF8) {
+      // A character code page 437 lacks is a key all the same.
+      static const char* const kLacking[] = {"\xe2\x82\xac", "\xc5\x93", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"};
+      feed(kLacking[token % 4]);
+      expected.push_back(ScanKey(kScanNoCp437Byte));
     } else {
       // The bytes 0xE0.. stand for code page 437's 0x80.., spread to all 128.
       const auto byte = static_cast<unsigned char>(0x80 + ((token - 0xE0) * 4 + i) % 128);

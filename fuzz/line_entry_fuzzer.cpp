@@ -72,8 +72,8 @@ bool TakenFrom(std::string_view part, std::string_view whole) {
   return true;
 }
 
-// No entry is longer than this, whatever the screen leaves room for.
-constexpr std::size_t kLongestEntry = 255;
+// A typed line is a field of its row, and column 80 stays free.
+constexpr std::size_t kLongestEntry = Screen::kColumns - 1;
 
 }  // namespace
 }  // namespace pithy

@@ -168,9 +168,9 @@ void CheckCount(const std::string& file, const std::vector<std::size_t>& sizes, 
 }  // namespace pithy
 
 // Input: a settings byte (bit 0: the vector scan allowed; bits 1..3: how many
-// read sizes follow; bit 4: inflation, for files past the first buffer), the
-// read sizes (0 means as much as asked), a count of step bytes, the steps,
-// then the file.
+// read sizes follow; bit 4: inflation, for files past the first buffer, up
+// to 72 KB), the read sizes (0 means as much as asked), a count of step
+// bytes, the steps, then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s == 0) s = LineReader::kBufferSize;
   }
   const std::string steps = input.Take(input.Byte() % 32 * 2);
-  const std::string file = (settings & 16) != 0 ? fuzz::Inflate(input.Rest()) : input.Rest();
+  const std::string file = (settings & 16) != 0 ? fuzz::Inflate(input.Rest(), 72 * 1024) : input.Rest();
 
   Plain plain{fuzz::NaiveLines(file)};
   // Texts end at 32767 bytes; longer lines are the limit's business, not the

@@ -63,9 +63,9 @@ Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
 
 // Input: the mode ('S', 'R' or any other byte), LastQuote (a signed byte;
 // 127 stands for the largest long) and QuoteCount as signed bytes, the time
-// of day in steps of about five minutes, a settings byte (bit 0: inflation;
-// bit 1: this pass is already a restart; bits 2..4: the number that ran out
-// before it), then the quote file.
+// of day in steps of about five minutes, a settings byte (bit 0: inflation,
+// up to 96 KB; bit 1: this pass is already a restart; bits 2..4: the number
+// that ran out before it), then the quote file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double seconds = input.Byte() * 337.25;
   const std::uint8_t settings = input.Byte();
   const std::string raw = input.Rest();
-  const std::string quotes = (settings & 1) != 0 ? fuzz::Inflate(raw) : raw;
+  const std::string quotes = (settings & 1) != 0 ? fuzz::Inflate(raw, 96 * 1024) : raw;
 
   ConfigRecord record;
   record.SetDefaults();
