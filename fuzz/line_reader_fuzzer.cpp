@@ -16,8 +16,10 @@
 namespace pithy {
 namespace {
 
-// A file whose reads give a few bytes at a time, in sizes the input chooses,
-// so that line ends fall on every side of a buffer's edge.
+// A file whose reads give a few bytes at a time, in sizes the input chooses.
+// The reader fills its first buffer whole, to tell the file's line ends; the
+// buffers after it end wherever a read does, so that in a file past the
+// first buffer line ends fall on every side of a buffer's edge.
 class ChunkedFile final : public platform::File {
  public:
   ChunkedFile(std::string bytes, std::vector<std::size_t> sizes) : bytes_(std::move(bytes)), sizes_(sizes) {}
