@@ -6,6 +6,7 @@
 // bite.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,22 +17,39 @@
 namespace pithy {
 namespace {
 
+// A window over bytes that do not change under it.
+class BytesView final : public platform::FileView {
+ public:
+  BytesView(const char* data, std::size_t size) : FileView(data, size) {}
+  void Check() override {}
+};
+
 // A file whose reads give a few bytes at a time, in sizes the input chooses.
 // The reader fills its first buffer whole, to tell the file's line ends; the
 // buffers after it end wherever a read does, so that in a file past the
-// first buffer line ends fall on every side of a buffer's edge.
+// first buffer line ends fall on every side of a buffer's edge. A viewable
+// file gives windows at any offset, so that their edges fall anywhere too.
 class ChunkedFile final : public platform::File {
  public:
-  ChunkedFile(std::string bytes, std::vector<std::size_t> sizes) : bytes_(std::move(bytes)), sizes_(sizes) {}
+  ChunkedFile(std::string bytes, std::vector<std::size_t> sizes, bool viewable)
+      : bytes_(std::move(bytes)), sizes_(std::move(sizes)), viewable_(viewable) {}
   std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t chunk = sizes_.empty() ? size : sizes_[reads_++ % sizes_.size()];
-    const std::size_t n = std::min({size, chunk, bytes_.size() - at_});
-    std::memcpy(buffer, bytes_.data() + at_, n);
+    const std::size_t n = ReadAt(buffer, size, at_);
     at_ += n;
     return n;
   }
+  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t chunk = sizes_.empty() ? size : sizes_[reads_++ % sizes_.size()];
+    const std::size_t n = std::min({size, chunk, bytes_.size() - static_cast<std::size_t>(offset)});
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+  }
+  std::unique_ptr<platform::FileView> View(std::uint64_t offset, std::size_t length) override {
+    if (!viewable_ || length == 0 || offset + length > bytes_.size()) return nullptr;
+    return std::make_unique<BytesView>(bytes_.data() + offset, length);
+  }
   void Write(const char*, std::size_t) override { std::abort(); }
-  std::size_t ReadAt(char*, std::size_t, std::uint64_t) override { std::abort(); }
   void WriteAt(const char*, std::size_t, std::uint64_t) override { std::abort(); }
   std::uint64_t Size() override { return bytes_.size(); }
   int Handle() const override { return -1; }
@@ -40,8 +58,25 @@ class ChunkedFile final : public platform::File {
  private:
   std::string bytes_;
   std::vector<std::size_t> sizes_;
+  bool viewable_;
   std::size_t at_ = 0;
   std::size_t reads_ = 0;
+};
+
+// How the file is handed over: the sizes of its reads, whether it gives
+// windows, and how large they are.
+struct Delivery {
+  std::vector<std::size_t> sizes;
+  bool viewable = false;
+  std::size_t window = LineReader::kWindowSize;
+};
+
+// A reader over its own file delivered as the input says.
+struct Reading {
+  Reading(const std::string& bytes, const Delivery& delivery)
+      : file(bytes, delivery.sizes, delivery.viewable), reader(file, delivery.window) {}
+  ChunkedFile file;
+  LineReader reader;
 };
 
 // The lines, read the plain way, and a place among them.
@@ -89,9 +124,9 @@ bool SameBlocks(const LineReader::Blocks& a, const LineReader::Blocks& b) {
 
 // Every line read alike, one read more is fault 62, and what follows the
 // data is the rest of the file from its first byte 26, nothing lost.
-void CheckLines(const std::string& file, const std::vector<std::size_t>& sizes, const Plain& plain) {
-  ChunkedFile chunked(file, sizes);
-  LineReader reader(chunked);
+void CheckLines(const std::string& file, const Delivery& delivery, const Plain& plain) {
+  Reading reading(file, delivery);
+  LineReader& reader = reading.reader;
   FUZZ_CHECK((reader.Convention() == LineConvention::kUnix) == fuzz::IsLinuxFile(file));
   for (const std::string& line : plain.lines) {
     FUZZ_CHECK(!reader.AtEnd());
@@ -117,10 +152,9 @@ void CheckLines(const std::string& file, const std::vector<std::size_t>& sizes, 
 // Skips and reads mixed as the settings say; after each skip the reader
 // stands where the plain reading does, until a block over the limit leaves
 // it somewhere inside that block.
-void CheckSkips(const std::string& file, const std::vector<std::size_t>& sizes, Plain plain,
-                const std::string& steps) {
-  ChunkedFile chunked(file, sizes);
-  LineReader reader(chunked);
+void CheckSkips(const std::string& file, const Delivery& delivery, Plain plain, const std::string& steps) {
+  Reading reading(file, delivery);
+  LineReader& reader = reading.reader;
   for (std::size_t i = 0; i + 1 < steps.size(); i += 2) {
     const auto kind = static_cast<unsigned char>(steps[i]);
     const auto amount = static_cast<unsigned char>(steps[i + 1]);
@@ -150,12 +184,12 @@ void CheckSkips(const std::string& file, const std::vector<std::size_t>& sizes, 
 
 // The count of quotes: one per empty line, one more for lines after the last
 // one, and one for a file without any block.
-void CheckCount(const std::string& file, const std::vector<std::size_t>& sizes, const Plain& plain) {
+void CheckCount(const std::string& file, const Delivery& delivery, const Plain& plain) {
   long expected = static_cast<long>(std::count(plain.lines.begin(), plain.lines.end(), std::string()));
   if (!plain.lines.empty() && !plain.lines.back().empty()) ++expected;
   if (expected == 0) expected = 1;
-  ChunkedFile chunked(file, sizes);
-  LineReader reader(chunked);
+  Reading reading(file, delivery);
+  LineReader& reader = reading.reader;
   long heard = 0;
   const long counted = CountQuoteBlocks(reader, [&heard](long sofar) {
     FUZZ_CHECK(sofar == heard);
@@ -171,18 +205,26 @@ void CheckCount(const std::string& file, const std::vector<std::size_t>& sizes, 
 
 // Input: a settings byte (bit 0: the vector scan allowed; bits 1..3: how many
 // read sizes follow; bit 4: inflation, for files past the first buffer, up
-// to 72 KB), the read sizes (0 means as much as asked), a count of step
+// to 72 KB; bit 5: the file gives windows), the read sizes (0 means as much
+// as asked), the window size when the file gives windows, a count of step
 // bytes, the steps, then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
   const std::uint8_t settings = input.Byte();
   LineReader::AllowAvx2((settings & 1) != 0);
-  std::vector<std::size_t> sizes;
-  for (int i = (settings >> 1) & 7; i > 0; --i) sizes.push_back(input.Byte());
+  Delivery delivery;
+  for (int i = (settings >> 1) & 7; i > 0; --i) delivery.sizes.push_back(input.Byte());
+  std::vector<std::size_t>& sizes = delivery.sizes;
   if (std::all_of(sizes.begin(), sizes.end(), [](std::size_t s) { return s == 0; })) sizes.clear();
   for (std::size_t& s : sizes) {
     if (s == 0) s = LineReader::kBufferSize;
+  }
+  if ((settings & 32) != 0) {
+    // Windows of any size, their edges anywhere; 0 is the reader's own.
+    delivery.viewable = true;
+    const std::uint8_t window = input.Byte();
+    if (window != 0) delivery.window = 1 + (window - 1) * 37u;
   }
   const std::string steps = input.Take(input.Byte() % 32 * 2);
   const std::string file = (settings & 16) != 0 ? fuzz::Inflate(input.Rest(), 72 * 1024) : input.Rest();
@@ -193,8 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& line : plain.lines) {
     if (line.size() > kMaxText) return 0;
   }
-  CheckLines(file, sizes, plain);
-  CheckSkips(file, sizes, plain, steps);
-  CheckCount(file, sizes, plain);
+  CheckLines(file, delivery, plain);
+  CheckSkips(file, delivery, plain, steps);
+  CheckCount(file, delivery, plain);
   return 0;
 }
