@@ -193,6 +193,46 @@ struct LineReader::BlockScan {
       prevLF = (m.lf >> (n - 1)) & 1u;
       return false;
     };
+    // The step over 64 bytes without a byte 26 when nothing in them needs
+    // the step above: no block reaches the count, the first block ending in
+    // them stays within the limit, and the last one ends before their last
+    // byte. The blocks between two empty lines of the same 64 bytes are
+    // shorter than 64 bytes, with fewer lone CRs than that, so with a limit
+    // of at least 128 they need no check. Most steps of a quote file are
+    // these. False, with nothing changed, when the step above must take them.
+    const bool quickAllowed = limit >= 128;
+    const auto quick = [&](Masks m) __attribute__((always_inline)) {
+      if constexpr (!kDos) m = {m.lf, 0, 0};
+      const std::uint64_t cr1 = (m.cr << 1) | prevCR;
+      const std::uint64_t lf1 = (m.lf << 1) | prevLF;
+      const std::uint64_t cr2 = (m.cr << 2) | (prevCR << 1) | prev2CR;
+      const std::uint64_t empty = m.cr & (cr1 | (lf1 & cr2));
+      const std::uint64_t loneInside = m.cr & ~(m.lf >> 1) & (~std::uint64_t{0} >> 1);
+      const unsigned pendingLone = pendingCR && (m.lf & 1u) == 0 ? 1u : 0u;
+      if (empty == 0) {
+        region += 64 - skip;
+        lone += pendingLone + static_cast<unsigned>(std::popcount(loneInside));
+      } else {
+        const auto last = static_cast<unsigned>(63 - __builtin_clzll(empty));
+        const auto blocks = static_cast<unsigned>(std::popcount(empty));
+        if (last == 63 || closed + blocks >= count) return false;
+        const auto first = static_cast<unsigned>(__builtin_ctzll(empty));
+        const std::size_t firstLone =
+            lone + pendingLone + static_cast<unsigned>(std::popcount(loneInside & Range(0, first)));
+        if (region + first - skip + firstLone > limit) return false;
+        closed += blocks;
+        // After the last empty line, and the LF that goes with it.
+        const unsigned from = last + 1 + static_cast<unsigned>((m.lf >> (last + 1)) & 1u);
+        region = 64 - from;
+        lone = static_cast<unsigned>(std::popcount(loneInside & Range(from, 64)));
+      }
+      skip = 0;
+      pendingCR = (m.cr >> 63) != 0;
+      prev2CR = (m.cr >> 62) & 1u;
+      prevCR = m.cr >> 63;
+      prevLF = m.lf >> 63;
+      return true;
+    };
     // The data ends at a byte 26 that the buffer's filling left for the scan
     // to find: the bytes before it are the last ones.
     const auto endAtByte26 = [&](std::size_t at, Masks& m, unsigned& n) {
@@ -211,6 +251,7 @@ struct LineReader::BlockScan {
       Masks m = Finder::Find(base + at);
       bool stop;
       if (m.end == 0) [[likely]] {
+        if (quickAllowed && !(atStart && at == 0) && quick(m)) continue;
         stop = step(at, m, 64);
       } else {
         unsigned n;

@@ -165,9 +165,11 @@ void CheckSkips(const std::string& file, const Delivery& delivery, Plain plain, 
       continue;
     }
     // Counts around the interesting ones (0, 1, a few) and limits from none
-    // at all to one no block reaches.
+    // at all to one no block reaches; limits from 128 up take the scan's
+    // quick steps, which check only the first block ending in 64 bytes.
     const std::int64_t count = static_cast<std::int64_t>(amount % 8) - 1;
-    const std::size_t limit = kind % 3 == 1 ? SIZE_MAX : static_cast<std::size_t>(amount >> 3) * 3;
+    const std::size_t limit =
+        kind % 3 == 1 ? SIZE_MAX : static_cast<std::size_t>(amount >> 3) * ((kind & 8) != 0 ? 3 : 17);
     const LineReader::Blocks expected = plain.SkipBlocks(count, limit);
     const LineReader::Blocks got = reader.SkipBlocks(count, limit);
     FUZZ_CHECK(SameBlocks(got, expected));
