@@ -21,18 +21,23 @@ std::size_t LineReader::NextInView() {
       return n;
     }
     // The window is used up: the file must still have held every byte that
-    // was read through it. It goes once the next one is there, so that the
-    // views' handler stays in place from one to the next.
-    if (view_ != nullptr) view_->Check();
+    // was read through it. That is checked once the next window is there, so
+    // that a file cut short at any moment is caught, by this window or by
+    // the next, made before the cut; and the views' handler stays in place
+    // from one window to the next.
     const std::uint64_t size = file_.Size();
     // A file with no bytes left by its size may still give some when read
     // (it grew, or it is a file of the system whose size says nothing).
     if (size <= offset_) {
+      CheckView();
       view_.reset();
       return 0;
     }
     const std::uint64_t start = offset_ - offset_ % windowSize_;
-    view_ = file_.View(start, static_cast<std::size_t>(std::min<std::uint64_t>(windowSize_, size - start)));
+    auto next =
+        file_.View(start, static_cast<std::size_t>(std::min<std::uint64_t>(windowSize_, size - start)));
+    CheckView();
+    view_ = std::move(next);
     if (view_ == nullptr) {
       unviewable_ = true;
       return 0;
