@@ -54,11 +54,17 @@ std::size_t LineReader::Next() {
     if (const std::size_t n = NextInView()) return n;
   }
   data_ = buffer_.get();
+  // The first buffer was read up to the end of the file: asking again would
+  // only hear that once more, for every small file.
+  if (endRead_) return 0;
   std::size_t got = Read(buffer_.get(), kBufferSize);
   if (!decided_) {
     while (got != 0 && got < kBufferSize) {
       const std::size_t more = Read(buffer_.get() + got, kBufferSize - got);
-      if (more == 0) break;
+      if (more == 0) {
+        endRead_ = true;
+        break;
+      }
       got += more;
     }
   }
@@ -143,6 +149,7 @@ std::size_t LineReader::ReadAfterData(char* buffer, std::size_t size) {
     CheckView();
     return n;
   }
+  if (endRead_) return 0;
   return Read(buffer, size);
 }
 

@@ -108,6 +108,7 @@ class LineReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool fileEnded_ = false;  // the file has no more bytes to give
+  bool endRead_ = false;    // a read of the first buffer met the file's end
   bool dataEnded_ = false;  // a byte 26 was seen: nothing after it counts
   bool skipLF_ = false;     // the last line ended at a CR at the buffer end
   bool started_ = false;    // some byte of the data has been buffered before

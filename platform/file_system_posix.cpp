@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -259,9 +260,23 @@ class PosixFile : public File {
 
   bool SameFileAs(const std::string& name) const override {
     struct stat mine {};
+    if (fd_ < 0) return false;
+    if (identified_) {
+      mine.st_dev = device_;
+      mine.st_ino = inode_;
+    } else if (fstat(fd_, &mine) != 0) {
+      return false;
+    }
     struct stat other {};
-    if (fd_ < 0 || fstat(fd_, &mine) != 0 || stat(name.c_str(), &other) != 0) return false;
+    if (stat(name.c_str(), &other) != 0) return false;
     return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
+  }
+  // The file behind the descriptor, as the stat made when it was opened
+  // found it: a descriptor stays with its file whatever becomes of its name.
+  void Identify(const struct stat& st) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    identified_ = true;
   }
 
  private:
@@ -291,6 +306,9 @@ class PosixFile : public File {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   bool sync_ = false;
+  bool identified_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 class PosixLock final : public FileLock {
@@ -331,29 +349,57 @@ bool IsTemporaryOf(const std::string& entry, const std::string& stem) {
                      IsUniqueCharacter);
 }
 
-// Removes the temporaries that runs killed while writing this destination
-// left behind. A running publisher holds its temporary locked, so one that
-// can be locked is no one's any more.
-void RemoveStaleTemporaries(const Calls& calls, const std::string& dir, const std::string& stem) {
-  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
-  if (listing == nullptr) return;
-  std::vector<std::string> stale;
-  while (const dirent* entry = readdir(listing)) {
-    if (IsTemporaryOf(entry->d_name, stem)) stale.push_back(entry->d_name);
+// The temporaries that runs killed while writing left behind, found by one
+// listing of each directory that destinations are replaced in. Listing the
+// directory again for every destination would cost more than the copies
+// once a board keeps a thousand screens in one directory. A temporary the
+// listing cannot have seen was made after it: by this run, or by a run in
+// another board that holds it locked while it writes. Should that run be
+// killed, the next run finds its temporary, as it would if this run had
+// already passed that destination. The programs that replace files run for
+// moments, so a directory is listed once in the life of the file system.
+class StaleTemporaries {
+ public:
+  // Removes those of the destination whose temporaries' names begin with
+  // the stem. A running publisher holds its temporary locked, so one that
+  // can be locked is no one's any more.
+  void Remove(const Calls& calls, const std::string& dir, const std::string& stem) {
+    std::vector<std::string>& found = Listing(dir);
+    std::erase_if(found, [&](const std::string& name) {
+      if (!IsTemporaryOf(name, stem)) return false;
+      const std::string path = dir + name;
+      const int fd = calls.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return errno == ENOENT;
+      struct stat st {};
+      bool gone = false;
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+          NamesFile(path, fd)) {
+        gone = ::unlink(path.c_str()) == 0;
+      }
+      ::close(fd);
+      return gone;
+    });
   }
-  closedir(listing);
-  for (const std::string& name : stale) {
-    const std::string path = dir + name;
-    const int fd = calls.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        NamesFile(path, fd)) {
-      ::unlink(path.c_str());
+
+ private:
+  // The names in the directory that may be temporaries of some destination.
+  std::vector<std::string>& Listing(const std::string& dir) {
+    const auto known = listings_.find(dir);
+    if (known != listings_.end()) return known->second;
+    std::vector<std::string>& found = listings_[dir];
+    DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+    if (listing == nullptr) return found;
+    constexpr std::size_t kPrefixLength = sizeof kTemporaryPrefix - 1;
+    while (const dirent* entry = readdir(listing)) {
+      if (std::strncmp(entry->d_name, kTemporaryPrefix, kPrefixLength) == 0)
+        found.emplace_back(entry->d_name);
     }
-    ::close(fd);
+    closedir(listing);
+    return found;
   }
-}
+
+  std::map<std::string, std::vector<std::string>> listings_;  // by directory, as named
+};
 
 // Makes a temporary beside the destination and locks it for as long as this
 // run writes it. -1, with errno set, when none can be made.
@@ -416,12 +462,13 @@ std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& give
                                                           target + ", which does not exist");
 }
 
-std::unique_ptr<File> OpenReplacement(const Calls& calls, const std::string& given) {
+std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stale, const std::string& given) {
   // A destination that is a symbolic link has its target replaced, so that
   // the link stays what the sysop made it.
   std::string name = given;
-  struct stat link {};
-  if (lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+  struct stat old {};
+  bool exists = lstat(given.c_str(), &old) == 0;
+  if (exists && S_ISLNK(old.st_mode)) {
     char* target = realpath(given.c_str(), nullptr);
     if (target == nullptr) {
       if (errno == ENOENT) RefuseDanglingLink(given);
@@ -429,9 +476,8 @@ std::unique_ptr<File> OpenReplacement(const Calls& calls, const std::string& giv
     }
     name = target;
     std::free(target);
+    exists = stat(name.c_str(), &old) == 0;
   }
-  struct stat old {};
-  const bool exists = stat(name.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) FailOpen(errno, name);
   if (exists && S_ISDIR(old.st_mode)) Fail(EISDIR, name);
   if (exists && !S_ISREG(old.st_mode)) return OpenNotRegular(calls, given, name, old.st_mode);
@@ -448,7 +494,7 @@ std::unique_ptr<File> OpenReplacement(const Calls& calls, const std::string& giv
   const std::size_t slash = name.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   const std::string stem = TemporaryStem(slash == std::string::npos ? name : name.substr(slash + 1));
-  RemoveStaleTemporaries(calls, dir, stem);
+  stale.Remove(calls, dir, stem);
   std::string temporary;
   const int fd = MakeTemporary(calls, dir, stem, temporary);
   if (fd < 0) {
@@ -467,7 +513,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<File> Open(const std::string& name, Access access, Sharing sharing) override {
     if (access == Access::kOutput && (name == "CON" || name == "con")) return OpenConsole(calls_);
-    if (access == Access::kReplace) return OpenReplacement(calls_, name);
+    if (access == Access::kReplace) return OpenReplacement(calls_, stale_, name);
     int flags = O_CLOEXEC;
     switch (access) {
       case Access::kInput:
@@ -485,11 +531,13 @@ class PosixFileSystem final : public FileSystem {
     const int fd = calls_.Open(name, flags, 0666);
     if (fd < 0) FailOpen(errno, name);
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
       ::close(fd);
       Fail(EISDIR, name);
     }
     auto file = std::make_unique<PosixFile>(calls_, fd, name, false);
+    if (known) file->Identify(st);
     const bool writes = access == Access::kRecord;
     const bool denies = sharing == Sharing::kDenyWrite;
     if ((writes && !TakeShared(fd, kWriterByte)) || (denies && !TakeShared(fd, kDenyByte)) ||
@@ -518,6 +566,7 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   Calls calls_;
+  StaleTemporaries stale_;
 };
 
 }  // namespace
