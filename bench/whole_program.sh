@@ -9,8 +9,10 @@
 #      board's quote file, not tmpfs.
 #   2. pithyset's reindexing of the same quote file, driven in a
 #      pseudo-terminal, against `wc -l` (bench/reindex_in_terminal.py).
-#   3. 1,000 targets of 8 KB screens on tmpfs, against `cp` of the same files
-#      into one directory.
+#   3. 1,000 targets of 8 KB screens, on tmpfs and on the disk file system,
+#      against `cp` of the same files into one directory, and against the
+#      same safe replacement done with `cp`, `sync` and `mv`
+#      (bench/splicing.py).
 # Usage: bench/whole_program.sh [path/to/pithyday] [size in MB] [pairs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -124,21 +126,11 @@ echo "  goals: ratio median at most 1.0, portable at most 1.5"
 echo "load:       $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 minutes) after the runs"
 rm -f "$quotes"
 
-# Best wall time of five runs, in seconds.
-best_of_five() {
-  local best="" t start
-  for _ in 1 2 3 4 5; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    t=$(( $(date +%s%N) - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  awk "BEGIN{printf \"%.3f\", $best / 1e9}"
-}
-
-echo "== splicing: 1000 targets of 8 KB, on $(stat -f -c %T "$splice") =="
-mkdir "$splice/t" "$splice/t/src" "$splice/t/dst" "$splice/cp"
-python3 - "$splice/t" <<'PY'
+# The splicing board: 1000 targets of 8 KB screens, each with its marker in
+# the middle.
+splice_board() {
+  mkdir "$1/t" "$1/t/src" "$1/t/dst"
+  python3 - "$1/t" <<'PY'
 import sys
 t = sys.argv[1]
 line = b"A line of the board's screen, filled out to a usual width ......\r\n"
@@ -158,9 +150,15 @@ rec[152:156] = (1).to_bytes(4, "little")
 rec[156:159] = b"YYY"
 open(f"{t}/PITHYDAY.CFG", "wb").write(bytes(rec))
 PY
-cp_time=$(best_of_five cp -r "$splice/t/src/." "$splice/cp/")
-pd_time=$(cd "$splice/t" && best_of_five "$pithyday")
-[ "$(ls "$splice/t/dst" | wc -l)" -eq 1000 ] || { echo "not every target was written"; exit 1; }
-echo "cp:       ${cp_time} s"
-echo "pithyday: ${pd_time} s"
-awk "BEGIN{printf \"ratio pithyday / cp: %.2f (goal: at most 2)\n\", $pd_time / ($cp_time > 0 ? $cp_time : 0.001)}"
+}
+
+# On tmpfs, where what is left is the work per target, and on the disk file
+# system, where boards live and every safe replacement waits for the disk.
+mkdir "$work/splice"
+for dir in "$splice" "$work/splice"; do
+  echo "== splicing: 1000 targets of 8 KB, on $(findmnt -n -f -o FSTYPE -T "$dir" 2>/dev/null || stat -f -c %T "$dir") =="
+  splice_board "$dir"
+  python3 bench/splicing.py "$pairs" "$dir" "$pithyday"
+  [ "$(ls "$dir/t/dst" | wc -l)" -eq 1000 ] || { echo "not every target was written"; exit 1; }
+  [ "$(ls "$dir/cp" | wc -l)" -eq 1000 ] && [ -z "$(ls "$dir/stage")" ] || { echo "the tools did not copy every file"; exit 1; }
+done

@@ -80,6 +80,10 @@ void Channels::Close(int channel) {
     closing.file->Abandon();
     throw;
   }
+  // The room of the output buffer stays for the channel's next file: the
+  // publisher writes one destination after another through one channel.
+  slot.pending = std::move(closing.pending);
+  slot.pending.clear();
 }
 
 void Channels::CloseAll() {
@@ -116,9 +120,15 @@ std::uint64_t Channels::Length(int channel) {
 }
 
 Text Channels::ReadLine(int channel) {
+  Text line;
+  ReadLine(channel, line);
+  return line;
+}
+
+void Channels::ReadLine(int channel, Text& line) {
   Slot& slot = OpenSlot(channel);
   if (slot.mode != kModeInput) throw Fault(kBadFileMode);
-  return slot.reader->ReadLine();
+  slot.reader->ReadLine(line);
 }
 
 bool Channels::AtEnd(int channel) {

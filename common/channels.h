@@ -51,6 +51,7 @@ class Channels {
 
   // Input channels (fault 54 on any other).
   Text ReadLine(int channel);
+  void ReadLine(int channel, Text& line);
   bool AtEnd(int channel);
   LineReader::Blocks SkipBlocks(int channel, std::int64_t count, std::size_t limit);
   LineConvention Convention(int channel);

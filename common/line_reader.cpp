@@ -183,11 +183,16 @@ std::size_t LineReader::TakeLine(Sink&& sink) {
 }
 
 Text LineReader::ReadLine() {
-  if (AtEnd()) throw Fault(kInputPastEnd);
   Text line;
+  ReadLine(line);
+  return line;
+}
+
+void LineReader::ReadLine(Text& line) {
+  if (AtEnd()) throw Fault(kInputPastEnd);
+  line.clear();
   TakeLine([&line](const char* bytes, std::size_t n) { AppendText(line, std::string_view(bytes, n)); });
   CheckView();
-  return line;
 }
 
 char LineReader::ByteBefore(std::size_t k) const {

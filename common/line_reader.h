@@ -48,6 +48,9 @@ class LineReader {
   // The next line; fault 62 when at the end, fault 14 when the line is longer
   // than a text can be.
   Text ReadLine();
+  // The same into a text the caller keeps, whose room then serves line after
+  // line.
+  void ReadLine(Text& line);
 
   // What skipping blocks of lines found. A block is the lines up to and
   // including the next empty line.

@@ -410,8 +410,11 @@ int MakeTemporary(const Calls& calls, const std::string& dir, const std::string&
     const int fd = calls.MakeTemporary(temporary);
     if (fd < 0) return -1;
     // Another run may have found it unlocked, in the moment before the lock,
-    // and removed it as stale: then another name is made.
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(temporary, fd)) return fd;
+    // and removed it as stale: then another name is made. Removing is the
+    // only thing other runs do to a temporary, so one that still has a link
+    // still has its own name.
+    struct stat st {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
     ::close(fd);
   }
   errno = EAGAIN;

@@ -83,9 +83,12 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
   const CreditLines& credits = texts.credits;
   state.location = 127;
   bool matched = false;
+  // One text holds each line in turn: a screen has thousands of lines a
+  // night, and none of them needs room of its own.
+  Text line;
   do {
     state.location = 129;
-    const Text line = channels.ReadLine(kSourceChannel);
+    channels.ReadLine(kSourceChannel, line);
     state.location = 130;
     if (FindText(line, marker) != 0) {
       state.location = 131;
@@ -116,7 +119,7 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
   state.location = 147;
   while (!channels.AtEnd(kSourceChannel)) {
     state.location = 148;
-    const Text line = channels.ReadLine(kSourceChannel);
+    channels.ReadLine(kSourceChannel, line);
     state.location = 149;
     WriteAsLine(state, texts, line);
     state.location = 147;
