@@ -251,5 +251,30 @@ TEST(ReplacementTest, StaleTemporariesOfADestinationAreRemoved) {
   EXPECT_EQ(board.NamesStartingWith("."), kept);
 }
 
+// A directory is looked through once in a run: what that finds serves every
+// destination of the directory, the later ones and those in another
+// directory between them included.
+TEST(ReplacementTest, StaleTemporariesOfLaterDestinationsOfADirectoryAreRemoved) {
+  Board board;
+  SetUpBoard(board, "D.BBS");
+  ASSERT_TRUE(std::filesystem::create_directory(board.Path("SUB")));
+  board.Write("PITHYDAY.FIL",
+              "A.TXT,D.BBS,MARK\r\nA.TXT,SUB/E.BBS,MARK\r\nA.TXT,F.BBS,MARK\r\nA.TXT,SUB/G.BBS,MARK\r\n");
+  for (const char* killed :
+       {".pithyday-F.BBS.abc123", "SUB/.pithyday-G.BBS.abc123", "SUB/.pithyday-E.BBS.abc123"}) {
+    board.Write(killed, "part of a killed run");
+  }
+  // Of a destination that is not in the list.
+  board.Write(".pithyday-H.BBS.abc123", "part");
+  board.Write("SUB/.pithyday-H.BBS.abc123", "part");
+  const Outcome out = board.Run({});
+  EXPECT_EQ(out.status, 0) << out.screen;
+  for (const char* destination : {"D.BBS", "SUB/E.BBS", "F.BBS", "SUB/G.BBS"}) {
+    EXPECT_EQ(board.Read(destination), kComplete) << destination;
+  }
+  EXPECT_EQ(board.NamesStartingWith("."), std::vector<std::string>{".pithyday-H.BBS.abc123"});
+  EXPECT_EQ(board.NamesStartingWith(".", "SUB"), std::vector<std::string>{".pithyday-H.BBS.abc123"});
+}
+
 }  // namespace
 }  // namespace pithy::e2e
