@@ -57,13 +57,17 @@ def main():
     def ratio(tool):
         return statistics.median(p[0] / t[0] for p, t in zip(runs["pithyday"], runs[tool]))
 
+    # On tmpfs an fsync costs nothing: what is left is the work per target.
+    # On a disk each destination is in place before the next target is read,
+    # while the tools take each step for all files at once.
     if file_system(work) == "tmpfs":
         plain_goal = "at most 2: an fsync costs nothing on tmpfs"
+        safe_goal = "at most 1: the same safe work in one program"
     else:
-        plain_goal = "none: plain cp waits for no disk, a safe replacement waits for one per file"
+        plain_goal = "none: cp waits for no disk, a safe replacement for one fsync per file"
+        safe_goal = "at most 2.5: each destination is in place before the next, the tools take each step for all"
     print("ratio pithyday / cp: %.2f (goal: %s)" % (ratio("cp"), plain_goal))
-    print("ratio pithyday / cp + sync + mv: %.2f (goal: at most 1.2: the same safe work, one program)" %
-          ratio("cp+sync+mv"))
+    print("ratio pithyday / cp + sync + mv: %.2f (goal: %s)" % (ratio("cp+sync+mv"), safe_goal))
 
 
 if __name__ == "__main__":
