@@ -15,16 +15,7 @@ namespace pithy {
 namespace {
 
 using test::DefaultRecordBytes;
-
-// A record whose every byte differs from its neighbours, with a usable path.
-std::string PatternRecord(const std::string& quotePath) {
-  std::string bytes(kRecordLength, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-  std::string path = quotePath;
-  path.resize(kQuotePathWidth, ' ');
-  bytes.replace(ConfigRecord::kQuotePathAt, kQuotePathWidth, path);
-  return bytes;
-}
+using test::PatternRecord;
 
 // Lock lights that a console refuses to set: they keep what they showed.
 class StuckFlags final : public platform::KeyboardFlags {

@@ -6,25 +6,13 @@
 
 #include "tests/support/memory_file_system.h"
 #include "tests/support/memory_terminal.h"
+#include "tests/support/test_support.h"
 
 namespace pithy {
 namespace {
 
-// A record whose every byte differs from its neighbours, with a usable path.
-std::string Record(const std::string& quotePath) {
-  std::string bytes(kRecordLength, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-  std::string path = quotePath;
-  path.resize(kQuotePathWidth, ' ');
-  bytes.replace(ConfigRecord::kQuotePathAt, kQuotePathWidth, path);
-  return bytes;
-}
-
-std::string WithCount(std::string record, long count) {
-  record[ConfigRecord::kQuoteCountAt] = static_cast<char>(count & 0xFF);
-  record[ConfigRecord::kQuoteCountAt + 1] = static_cast<char>((count >> 8) & 0xFF);
-  return record;
-}
+using test::PatternRecord;
+using test::WithQuoteCount;
 
 struct ReindexBench {
   ReindexBench() : console(&output, &keys, false), channels(fs), utility{console, channels} {
@@ -44,13 +32,13 @@ struct ReindexBench {
 // it lands in QuoteCount and nowhere else, with its progress on the screen.
 TEST(ReindexTest, StoresTheBlockCountAndNothingElse) {
   ReindexBench bench;
-  const std::string before = Record("QUOTES.TXT");
+  const std::string before = PatternRecord("QUOTES.TXT");
   bench.fs.files["PITHYDAY.CFG"] = before;
   bench.fs.files["QUOTES.TXT"] = "A\r\n\r\nB\r\n\r\n\r\n";
   Reindex(bench.utility);
-  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, 3));
+  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithQuoteCount(before, 3));
   EXPECT_EQ(std::string(bench.utility.record.bytes.begin(), bench.utility.record.bytes.end()),
-            WithCount(before, 3));
+            WithQuoteCount(before, 3));
   EXPECT_FALSE(bench.channels.IsOpen(1));
   EXPECT_FALSE(bench.channels.IsOpen(2));
 
@@ -70,12 +58,12 @@ TEST(ReindexTest, CountPastTheFieldIsStoredAsItsLargestValue) {
   ReindexBench bench;
   std::string quotes;
   for (int i = 0; i < 70000; ++i) quotes += "Q\r\n\r\n";
-  const std::string before = Record("QUOTES.TXT");
+  const std::string before = PatternRecord("QUOTES.TXT");
   bench.fs.files["PITHYDAY.CFG"] = before;
   bench.fs.files["QUOTES.TXT"] = quotes;
   bench.keys.Add("x");
   Reindex(bench.utility);
-  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, 32767));
+  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithQuoteCount(before, 32767));
   EXPECT_EQ(bench.console.screen().RowText(20).substr(0, 40), "The quote file holds more than 32767 quo");
   EXPECT_TRUE(bench.keys.AtEnd()) << "the notice waits for a key";
 }
@@ -101,18 +89,18 @@ TEST(ReindexTest, MissingOrShortConfigurationIsReportedAndLeftAlone) {
 
 TEST(ReindexTest, CountsTheFileNamedOnDiskNotAnUnsavedEdit) {
   ReindexBench bench;
-  const std::string before = Record("SAVED.QUO");
+  const std::string before = PatternRecord("SAVED.QUO");
   bench.fs.files["PITHYDAY.CFG"] = before;
   bench.fs.files["SAVED.QUO"] = "A\r\n\r\nB\r\n\r\nC\r\n\r\n";
   bench.fs.files["EDITED.QUO"] = "A\r\n\r\n";
   bench.utility.record.SetQuotePath("EDITED.QUO");
   Reindex(bench.utility);
-  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithCount(before, 3));
+  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithQuoteCount(before, 3));
 }
 
 TEST(ReindexTest, AQuoteFileThatCannotBeOpenedIsAFaultAndNothingIsWritten) {
   ReindexBench bench;
-  const std::string before = Record("MISSING.QUO");
+  const std::string before = PatternRecord("MISSING.QUO");
   bench.fs.files["PITHYDAY.CFG"] = before;
   try {
     Reindex(bench.utility);

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -174,34 +173,20 @@ pid_t StartPublisher(const Board& board) {
 // it: the read fault at the search's read location, never a signal. The file
 // is cut inside the window the search has mapped, or behind it, many times.
 TEST(FatalReportE2eTest, AQuoteFileTruncatedDuringTheSearchIsAReadFault) {
-  const std::string quote =
-      "A quote of the day, its first line.\r\nIts second line.\r\n  -- Its author\r\n\r\n";
-  const std::size_t quotes = (std::size_t{64} << 20) / quote.size();
-  std::string bytes;
-  bytes.reserve(quotes * quote.size());
-  for (std::size_t i = 0; i < quotes; ++i) bytes += quote;
+  const test::LargeQuoteFile quotes = test::MakeLargeQuoteFile();
   std::mt19937 random(17);
   int faults = 0;
   for (int run = 0; run < 16; ++run) {
     Board board;
-    board.WriteConfig(BoardConfig('s', static_cast<std::int32_t>(quotes)));
-    board.Write("QUOTES.TXT", bytes);
+    board.WriteConfig(BoardConfig('s', static_cast<std::int32_t>(quotes.quotes)));
+    board.Write("QUOTES.TXT", quotes.bytes);
     board.Write("A.TXT", "X\r\n");
     board.Write("PITHYDAY.FIL", "A.TXT,B.TXT,X\r\n");
     const pid_t pid = StartPublisher(board);
     ASSERT_GT(pid, 0);
     int status = 0;
-    pid_t ended = 0;
-    long long window = -1;
-    while (ended == 0) {
-      window = test::MappedOffset(pid, board.Path("QUOTES.TXT"));
-      if (window >= static_cast<long long>(bytes.size() / 8)) break;
-      ended = waitpid(pid, &status, WNOHANG);
-    }
-    if (ended == 0) {
-      const auto cut = std::min(window + static_cast<long long>(random() % (std::size_t{1} << 21)),
-                                static_cast<long long>(bytes.size()) - 1);
-      ASSERT_EQ(truncate(board.Path("QUOTES.TXT").c_str(), cut), 0);
+    if (test::CutDuringScan(pid, board.Path("QUOTES.TXT"), random,
+                            [&] { return waitpid(pid, &status, WNOHANG) != 0; })) {
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
     }
     SCOPED_TRACE("run " + std::to_string(run));

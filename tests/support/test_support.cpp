@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +20,23 @@ std::string DefaultRecordBytes() {
   bytes += std::string(4, '\0');                             // LastQuote
   bytes += "YYY";                                            // the three switches
   return bytes;
+}
+
+std::string PatternRecord(const std::string& quotePath, const PatternValues& values) {
+  std::string bytes(159, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  std::string path = quotePath;
+  path.resize(40, ' ');
+  bytes.replace(4, 40, path);
+  if (values.quoteMode) bytes[46] = *values.quoteMode;
+  if (values.switches) bytes.replace(156, 3, *values.switches);
+  return bytes;
+}
+
+std::string WithQuoteCount(std::string record, long count) {
+  record[44] = static_cast<char>(count & 0xFF);
+  record[45] = static_cast<char>((count >> 8) & 0xFF);
+  return record;
 }
 
 ScratchDirectory::ScratchDirectory() {
@@ -64,6 +82,30 @@ long long MappedOffset(int pid, const std::string& path) {
     furthest = std::max(furthest, std::stoll(offset, nullptr, 16));
   }
   return furthest;
+}
+
+LargeQuoteFile MakeLargeQuoteFile() {
+  const std::string quote =
+      "A quote of the day, its first line.\r\nIts second line.\r\n  -- Its author\r\n\r\n";
+  LargeQuoteFile file;
+  file.quotes = (std::size_t{64} << 20) / quote.size();
+  file.bytes.reserve(file.quotes * quote.size());
+  for (std::size_t i = 0; i < file.quotes; ++i) file.bytes += quote;
+  return file;
+}
+
+bool CutDuringScan(int pid, const std::string& path, std::mt19937& random,
+                   const std::function<bool()>& ended) {
+  const auto size = static_cast<long long>(std::filesystem::file_size(path));
+  long long window = -1;
+  do {
+    if (ended()) return false;
+    window = MappedOffset(pid, path);
+  } while (window < size / 8);
+  const long long cut =
+      std::min(window + static_cast<long long>(random() % (std::size_t{1} << 21)), size - 1);
+  if (truncate(path.c_str(), cut) != 0) throw std::runtime_error("truncate " + path);
+  return true;
 }
 
 }  // namespace pithy::test

@@ -1,6 +1,10 @@
 // Helpers that the unit and end-to-end tests share.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "platform/fault.h"
@@ -20,6 +24,21 @@ int FaultOf(auto&& action) {
 // The 159 bytes of the record the setup screen creates, written out by hand
 // so that no test builds its expectation with the code it checks.
 std::string DefaultRecordBytes();
+
+// Readable values that a test wants in a pattern record in place of the
+// pattern's bytes.
+struct PatternValues {
+  std::optional<char> quoteMode = std::nullopt;
+  std::optional<std::string> switches = std::nullopt;  // IncludeDate, IncludeCalendar, IncludeDayInfo
+};
+
+// A record in which every byte differs from its neighbours (byte i is
+// i * 7 + 3), so that a writer that touches a byte it should not is caught,
+// with the quote path written in, blank-padded to its 40 bytes.
+std::string PatternRecord(const std::string& quotePath, const PatternValues& values = {});
+
+// The record with QuoteCount holding the count, low byte first.
+std::string WithQuoteCount(std::string record, long count);
 
 // A directory of its own under /tmp, removed with everything in it when the
 // object goes.
@@ -45,5 +64,22 @@ class ScratchDirectory {
 // mapped, or -1 when it has none: how far a scan through mapped windows has
 // come.
 long long MappedOffset(int pid, const std::string& path);
+
+// 64 MB of four-line quotes: a scan through it lasts long enough for another
+// program to cut the file short under it.
+struct LargeQuoteFile {
+  std::string bytes;
+  std::size_t quotes = 0;
+};
+LargeQuoteFile MakeLargeQuoteFile();
+
+// Cuts the file short, as another program would, while the process scans
+// it through mapped windows: once the process has mapped past an eighth of
+// the file, at a random point from its furthest window up to 2 MB on, and
+// never past its last byte. ended() is asked before each look at the
+// process (a harness takes in its output there); when the process ended
+// first, nothing is cut and the answer is false.
+bool CutDuringScan(int pid, const std::string& path, std::mt19937& random,
+                   const std::function<bool()>& ended);
 
 }  // namespace pithy::test

@@ -31,7 +31,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using pithy::test::DefaultRecordBytes;
+using pithy::test::PatternRecord;
 using pithy::test::ScratchDirectory;
+using pithy::test::WithQuoteCount;
 
 struct Ran {
   std::string out;
@@ -72,17 +74,9 @@ Ran Pithyset(const std::string& dir, const std::vector<std::string>& args) {
   return ran;
 }
 
-// A record in which every byte is distinct from its neighbours, so that a
-// writer that touches a byte it should not is caught.
-std::string PatternRecord(const std::string& quotePath) {
-  std::string record(159, '\0');
-  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i * 7 + 3);
-  std::string path = quotePath;
-  path.resize(40, ' ');
-  record.replace(4, 40, path);
-  record[46] = 'R';
-  return record;
-}
+// Pattern records here hold a valid mode, R; the rest of their bytes are the
+// pattern's.
+const pithy::test::PatternValues kRandomMode{.quoteMode = 'R'};
 
 // The "name = value" lines of show, by name.
 std::map<std::string, std::string> ShownFields(const std::string& out) {
@@ -267,8 +261,8 @@ TEST_F(CommandWordsTest, SetWritesWhatTheSetupScreenWrites) {
     const ScratchDirectory screenBoard;
     const ScratchDirectory wordBoard;
     if (haveFile) {
-      screenBoard.Write("PITHYDAY.CFG", PatternRecord("QUOTES.TXT"));
-      wordBoard.Write("PITHYDAY.CFG", PatternRecord("QUOTES.TXT"));
+      screenBoard.Write("PITHYDAY.CFG", PatternRecord("QUOTES.TXT", kRandomMode));
+      wordBoard.Write("PITHYDAY.CFG", PatternRecord("QUOTES.TXT", kRandomMode));
     }
     {
       TerminalHarness terminal(Launch{PITHYSET_PATH, {}, screenBoard.path(), {}, {}});
@@ -297,7 +291,7 @@ TEST_F(CommandWordsTest, SetWritesWhatTheSetupScreenWrites) {
 // The record is replaced whole: a new file, renamed over the old one with
 // its permission bits, and nothing left beside it.
 TEST_F(CommandWordsTest, SetReplacesTheFileInOneStep) {
-  board_.Write("PITHYDAY.CFG", PatternRecord("QUOTES.TXT"));
+  board_.Write("PITHYDAY.CFG", PatternRecord("QUOTES.TXT", kRandomMode));
   ASSERT_EQ(chmod(board_.Path("PITHYDAY.CFG").c_str(), 0640), 0);
   struct stat before {};
   ASSERT_EQ(stat(board_.Path("PITHYDAY.CFG").c_str(), &before), 0);
@@ -308,7 +302,7 @@ TEST_F(CommandWordsTest, SetReplacesTheFileInOneStep) {
   EXPECT_NE(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(Listing(), std::vector<std::string>{"PITHYDAY.CFG"});
-  std::string expected = PatternRecord("QUOTES.TXT");
+  std::string expected = PatternRecord("QUOTES.TXT", kRandomMode);
   expected.replace(152, 4, std::string("\x03\0\0\0", 4));
   EXPECT_EQ(Config(), expected);
 }
@@ -316,7 +310,7 @@ TEST_F(CommandWordsTest, SetReplacesTheFileInOneStep) {
 // While a publisher holds PITHYDAY.CFG, set is kept out as the setup screen
 // is; show, a plain reader, is not.
 TEST_F(CommandWordsTest, APublisherHoldingTheFileKeepsSetOut) {
-  const std::string before = PatternRecord("QUOTES.TXT");
+  const std::string before = PatternRecord("QUOTES.TXT", kRandomMode);
   board_.Write("PITHYDAY.CFG", before);
   {
     const auto publisher = platform::PosixFileSystem().Open(
@@ -347,7 +341,7 @@ TEST_F(CommandWordsTest, ReindexPrintsTheCountAndStoresIt) {
        "32767\nThe quote file holds more than 32767 quotes: random mode will choose among the first 32767 of "
        "them.\n"},
   };
-  const std::string before = PatternRecord("QUOTES.TXT");
+  const std::string before = PatternRecord("QUOTES.TXT", kRandomMode);
   for (const auto& c : cases) {
     board_.Write("PITHYDAY.CFG", before);
     board_.Write("QUOTES.TXT", c.quotes);
@@ -355,10 +349,7 @@ TEST_F(CommandWordsTest, ReindexPrintsTheCountAndStoresIt) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out, c.out);
     EXPECT_EQ(ran.err, "");
-    std::string expected = before;
-    expected[44] = static_cast<char>(c.stored & 0xFF);
-    expected[45] = static_cast<char>((c.stored >> 8) & 0xFF);
-    EXPECT_EQ(Config(), expected) << c.stored;
+    EXPECT_EQ(Config(), WithQuoteCount(before, c.stored)) << c.stored;
   }
 }
 
@@ -370,7 +361,7 @@ TEST_F(CommandWordsTest, ReindexWithoutARecordOrAQuoteFile) {
   EXPECT_EQ(missing.out, "");
   EXPECT_FALSE(HasConfig());
 
-  const std::string before = PatternRecord("MISSING.QUO");
+  const std::string before = PatternRecord("MISSING.QUO", kRandomMode);
   board_.Write("PITHYDAY.CFG", before);
   const Ran noQuotes = Run({"reindex"});
   EXPECT_EQ(noQuotes.status, 2);

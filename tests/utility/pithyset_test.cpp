@@ -49,19 +49,12 @@ std::string Padded(std::string text, std::size_t width = 80) {
 }
 
 using pithy::test::DefaultRecordBytes;
+using pithy::test::PatternRecord;
+using pithy::test::WithQuoteCount;
 
-// A record in which every byte is distinct from its neighbours, so that a
-// writer that touches a byte it should not is caught.
-std::string PatternRecord(const std::string& quotePath) {
-  std::string record(159, '\0');
-  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i * 7 + 3);
-  record.replace(4, 40, Padded(quotePath, 40));
-  record[46] = 'R';
-  record[156] = 'Y';
-  record[157] = 'n';
-  record[158] = 'Y';
-  return record;
-}
+// Pattern records here hold a mode and switches that the setup screen
+// itself would take.
+const pithy::test::PatternValues kScreenValues{.quoteMode = 'R', .switches = "YnY"};
 
 std::string NumberText(std::int32_t value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
@@ -291,6 +284,19 @@ class PithysetTest : public ::testing::Test {
     ASSERT_TRUE(terminal_->WaitFor(NoticeShown, kWait)) << terminal_->ScreenText();
   }
 
+  // The writing end of the pipe, opened once the program holds its reading
+  // end; -1 when it does not within the wait.
+  int PipeWriter(const std::string& name) const {
+    int writer = -1;
+    terminal_->WaitFor(
+        [&](const TerminalHarness&) {
+          writer = open(Path(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          return writer >= 0;
+        },
+        kWait);
+    return writer;
+  }
+
   long Bells() const { return std::count(terminal_->Output().begin(), terminal_->Output().end(), '\a'); }
 
   pithy::test::ScratchDirectory scratch_;
@@ -400,8 +406,8 @@ TEST_F(PithysetTest, SetupScreenOnAMissingFileCreatesTheDefaultRecord) {
 }
 
 TEST_F(PithysetTest, AFileOfAnotherLengthHasItsFirstRecordReplaced) {
-  const std::string second = PatternRecord("SECOND");
-  Put("PITHYDAY.CFG", PatternRecord("FIRST") + second);
+  const std::string second = PatternRecord("SECOND", kScreenValues);
+  Put("PITHYDAY.CFG", PatternRecord("FIRST", kScreenValues) + second);
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   ASSERT_NO_FATAL_FAILURE(OpenSetup());
   ExpectSetupScreen(DefaultRecordBytes());
@@ -453,7 +459,7 @@ TEST_F(PithysetTest, OnlyYesToTheSaveQuestionWrites) {
     const char* answer;
     bool written;
   } cases[] = {{"y", true}, {"Y", true}, {"yes", false}, {"N", false}, {"", false}};
-  const std::string before = PatternRecord("QUOTES.TXT");
+  const std::string before = PatternRecord("QUOTES.TXT", kScreenValues);
   for (const auto& c : cases) {
     Put("PITHYDAY.CFG", before);
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
@@ -497,7 +503,7 @@ TEST_F(PithysetTest, ReindexStoresTheCountAlone) {
       // waits for a key.
       {manyEmptyLines, 32767, "3\rx5\r"},
   };
-  const std::string before = PatternRecord("QUOTES.TXT");
+  const std::string before = PatternRecord("QUOTES.TXT", kScreenValues);
   for (const auto& c : cases) {
     Put("PITHYDAY.CFG", before);
     Put("QUOTES.TXT", c.quotes);
@@ -505,10 +511,7 @@ TEST_F(PithysetTest, ReindexStoresTheCountAlone) {
     // Reindexing asks nothing: the menu's next answer can be typed ahead.
     terminal_->Send(c.keys);
     ASSERT_EQ(terminal_->WaitExit(kWait), 0) << terminal_->ScreenText();
-    std::string expected = before;
-    expected[44] = static_cast<char>(c.count & 0xFF);
-    expected[45] = static_cast<char>((c.count >> 8) & 0xFF);
-    EXPECT_EQ(Get("PITHYDAY.CFG"), expected) << c.count;
+    EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, c.count)) << c.count;
   }
 }
 
@@ -516,32 +519,24 @@ TEST_F(PithysetTest, ReindexShowsItsWaitBeforeItOpensTheQuoteFile) {
   // A pipe as the quote file holds the program in its open until the test
   // starts writing.
   ASSERT_EQ(mkfifo(Path("QUOTES.PIP").c_str(), 0600), 0);
-  const std::string before = PatternRecord("QUOTES.PIP");
+  const std::string before = PatternRecord("QUOTES.PIP", kScreenValues);
   Put("PITHYDAY.CFG", before);
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("3\r");
   ASSERT_TRUE(terminal_->WaitForText(16, 1, "Please wait....", kWait)) << terminal_->ScreenText();
   // The menu left bright white on blue, and no colour is set.
   ExpectColours(16, 1, 15, kWhite, kBlue);
-  int writer = -1;
-  ASSERT_TRUE(terminal_->WaitFor(
-      [&](const TerminalHarness&) {
-        writer = open(Path("QUOTES.PIP").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return writer >= 0;
-      },
-      kWait));
+  const int writer = PipeWriter("QUOTES.PIP");
+  ASSERT_GE(writer, 0);
   const std::string quotes = "A\r\n\r\nB\r\n\r\nC\r\n";
   EXPECT_EQ(write(writer, quotes.data(), quotes.size()), static_cast<ssize_t>(quotes.size()));
   close(writer);
   ASSERT_NO_FATAL_FAILURE(Exit());
-  std::string expected = before;
-  expected[44] = 3;
-  expected[45] = 0;
-  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, 3));
 }
 
 TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
-  const std::string before = PatternRecord("MISSING.QUO");
+  const std::string before = PatternRecord("MISSING.QUO", kScreenValues);
   Put("PITHYDAY.CFG", before);
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("3\r");
@@ -553,13 +548,8 @@ TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
 // it: the fault line, nothing stored, never a signal. The file is cut inside
 // the window the count has mapped, or behind it, again and again.
 TEST_F(PithysetTest, ReindexOfAQuoteFileTruncatedMidwayEndsWithTheFaultLine) {
-  const std::string quote =
-      "A quote of the day, its first line.\r\nIts second line.\r\n  -- Its author\r\n\r\n";
-  const std::size_t quotes = (std::size_t{64} << 20) / quote.size();
-  std::string bytes;
-  bytes.reserve(quotes * quote.size());
-  for (std::size_t i = 0; i < quotes; ++i) bytes += quote;
-  const std::string before = PatternRecord("QUOTES.TXT");
+  const std::string bytes = pithy::test::MakeLargeQuoteFile().bytes;
+  const std::string before = PatternRecord("QUOTES.TXT", kScreenValues);
   std::mt19937 random(23);
   int faults = 0;
   for (int run = 0; run < 6; ++run) {
@@ -568,16 +558,9 @@ TEST_F(PithysetTest, ReindexOfAQuoteFileTruncatedMidwayEndsWithTheFaultLine) {
     Put("QUOTES.TXT", bytes);
     ASSERT_NO_FATAL_FAILURE(StartToMenu());
     terminal_->Send("3\r5\r");
-    long long window = -1;
     std::optional<int> status;
-    while (!(status = terminal_->WaitExit(0ms))) {
-      window = pithy::test::MappedOffset(terminal_->Pid(), Path("QUOTES.TXT"));
-      if (window >= static_cast<long long>(bytes.size() / 8)) break;
-    }
-    if (!status) {
-      const auto cut = std::min(window + static_cast<long long>(random() % (std::size_t{1} << 21)),
-                                static_cast<long long>(bytes.size()) - 1);
-      ASSERT_EQ(truncate(Path("QUOTES.TXT").c_str(), cut), 0);
+    if (pithy::test::CutDuringScan(terminal_->Pid(), Path("QUOTES.TXT"), random,
+                                   [&] { return (status = terminal_->WaitExit(0ms)).has_value(); })) {
       status = terminal_->WaitExit(kWait);
     }
     ASSERT_TRUE(status.has_value());
@@ -749,17 +732,12 @@ TEST_F(PithysetTest, CtrlLDrawsTheScreenAfreshWhereverKeysAreRead) {
 TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
   // A pipe as the quote file lets the test hold the count in the middle.
   ASSERT_EQ(mkfifo(Path("QUOTES.PIP").c_str(), 0600), 0);
-  const std::string before = PatternRecord("QUOTES.PIP");
+  const std::string before = PatternRecord("QUOTES.PIP", kScreenValues);
   Put("PITHYDAY.CFG", before);
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("3\r");
-  int writer = -1;
-  ASSERT_TRUE(terminal_->WaitFor(
-      [&](const TerminalHarness&) {
-        writer = open(Path("QUOTES.PIP").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return writer >= 0;
-      },
-      kWait));
+  const int writer = PipeWriter("QUOTES.PIP");
+  ASSERT_GE(writer, 0);
   // The count starts once the reader has a whole first buffer (64 KB) to
   // tell the file's line ends by; it tells its progress after each batch of
   // 4096 blocks, and draws it once a moment has passed since the last time.
@@ -804,10 +782,7 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
       << terminal_->ScreenText();
   close(writer);
   ASSERT_NO_FATAL_FAILURE(Exit());
-  std::string expected = before;
-  expected[44] = static_cast<char>(18096 & 0xFF);
-  expected[45] = static_cast<char>(18096 >> 8);
-  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, 18096));
 }
 
 TEST_F(PithysetTest, AnEntryEditedWithEveryEditingKey) {
