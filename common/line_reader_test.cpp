@@ -162,7 +162,7 @@ TEST(LineReaderTest, BytesAfterTheData) {
       {"just the byte 26", "a\r\n", "\x1A"},
       {"byte 26 first", "", "\x1A" + sauce},
       {"past the buffer", Repeat(std::string(98, 'x') + "\r\n", n / 100),
-       "\x1A" + std::string(n, 'y') + sauce},
+       std::string("\x1A").append(n, 'y') + sauce},
   };
   for (const auto& c : cases) {
     platform::MemoryFileSystem fs;

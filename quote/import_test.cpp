@@ -20,7 +20,8 @@ Imported Import(const std::vector<std::string>& collections, const ImportOptions
   auto out = fs.Open("CON", platform::Access::kOutput);
   Importer importer(options, *out);
   for (std::size_t i = 0; i < collections.size(); ++i) {
-    const std::string name = "C" + std::to_string(i);
+    std::string name = "C";
+    name += std::to_string(i);
     fs.files[name] = collections[i];
     auto file = fs.Open(name, platform::Access::kInput);
     importer.Read(*file);

@@ -180,7 +180,10 @@ int ReindexWord(const std::vector<std::string>& words, WordServices& services, s
   out << record.QuoteCount() << '\n';
   if (*count > record.QuoteCount()) {
     Text notice;
-    for (const char* line : kTooManyQuotesNotice) notice += (notice.empty() ? "" : " ") + Text(line);
+    for (const char* line : kTooManyQuotesNotice) {
+      if (!notice.empty()) notice += ' ';
+      notice += line;
+    }
     out << notice << '\n';
   }
   return kWordDone;
@@ -210,7 +213,8 @@ int Check(const std::vector<std::string>& words, WordServices& services, std::os
   if (!run.started) {
     failure = "cannot be started: " + FaultDescription(FaultCodeOfErrno(run.error));
   } else if (run.exitStatus > 0) {
-    failure = "\"" + Text(kInterpreterCommand) + "\" ended with status " + std::to_string(run.exitStatus);
+    failure.append("\"").append(kInterpreterCommand).append("\" ended with status ");
+    failure += std::to_string(run.exitStatus);
   }
   report("command interpreter", failure);
 

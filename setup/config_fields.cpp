@@ -35,7 +35,14 @@ long long Integer(const ConfigRecord& record, const ConfigField& field) {
   return static_cast<long long>(bits << shift) >> shift;
 }
 
-Text Quoted(std::string_view value) { return "\"" + Text(value) + "\""; }
+Text Quoted(std::string_view value) {
+  Text quoted;
+  quoted.reserve(value.size() + 2);
+  quoted += '"';
+  quoted += value;
+  quoted += '"';
+  return quoted;
+}
 
 FieldValue Refused(Text why) { return {{}, std::move(why)}; }
 

@@ -13,7 +13,12 @@ namespace {
 
 constexpr int kTargets = 400;
 
-std::string Destination(int i) { return "D" + std::to_string(i) + ".BBS"; }
+std::string Destination(int i) {
+  std::string name = "D";
+  name += std::to_string(i);
+  name += ".BBS";
+  return name;
+}
 
 void SetUpBoard(const Board& board) {
   board.WriteConfig(BoardConfig('s', 1));

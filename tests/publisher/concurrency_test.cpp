@@ -23,7 +23,12 @@ constexpr int kTargets = 60;
 const std::string kBannerLine = "PITHYDAY 4.03 - quote of the day for your board\r\n";
 
 std::string Quote(int number) { return "Quote " + std::to_string(number) + " of the collection."; }
-std::string Destination(int i) { return "D" + std::to_string(i) + ".BBS"; }
+std::string Destination(int i) {
+  std::string name = "D";
+  name += std::to_string(i);
+  name += ".BBS";
+  return name;
+}
 std::string Published(int quote) { return "top\r\n" + Quote(quote) + "\r\n\r\nend\r\n"; }
 
 void SetUpBoard(const Board& board, std::int32_t lastQuote) {
@@ -129,7 +134,7 @@ TEST(ConcurrencyTest, ABoardHeldTooLongStopsTheRun) {
     }
     const std::string config = board.Read("PITHYDAY.CFG");
     RunOptions options;
-    options.env["PITHYDAY_LOCK_WAIT"] = "1";
+    options.env.emplace("PITHYDAY_LOCK_WAIT", "1");
     const Outcome out = board.RunWith(options);
     EXPECT_EQ(out.status, 1) << out.screen;
     EXPECT_EQ(out.console, kBannerLine + "Another PITHYDAY is running in this directory! Terminating!\r\n");

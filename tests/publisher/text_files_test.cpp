@@ -160,7 +160,7 @@ TEST(TextFilesTest, SourceWithNothingBeforeItsByte26) {
   board.WriteConfig(BoardConfig('S', 0));
   board.Write("QUOTES.TXT", kDosQuotes);
   board.Write("PITHYDAY.FIL", "S,D,[Q],2\r\n");
-  board.Write("S", "\x1A" + Sauce());
+  board.Write("S", std::string("\x1A").append(Sauce()));
   const Outcome out = board.Run({}, "1992-09-20 08:00:00");
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(out.console.find("S >>> D\r\nFile S is 0 bytes long! Terminating!\r\n"), std::string::npos)
