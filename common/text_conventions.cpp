@@ -178,6 +178,15 @@ Text TrimBlanks(std::string_view text) {
   return TrimTrailingBlanks(text.substr(first));
 }
 
+Text ShownName(std::string_view name) {
+  Text shown(name);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return shown;
+}
+
 Text FormatItems(std::initializer_list<Item> items, LineEnd end) {
   Text bytes;
   for (const Item& item : items) bytes += item.bytes();

@@ -71,6 +71,12 @@ Text TrimTrailingBlanks(std::string_view text);
 // Leading and trailing blanks dropped.
 Text TrimBlanks(std::string_view text);
 
+// A name (of a file, of a terminal type) as the console and the log show it:
+// every control byte (0 to 31 and 127) is a "?", so that a crafted name
+// cannot move the cursor, erase its own line or start an escape sequence.
+// Bytes above 127 are code page 437 characters and stay.
+Text ShownName(std::string_view name);
+
 // --- Writes -----------------------------------------------------------------
 
 // One item of a write: a text byte for byte, or a number in its item form

@@ -102,6 +102,22 @@ TEST(TextOperationsTest, PiecesAreCutToTheText) {
   EXPECT_EQ(CharText(254), "\xFE");
 }
 
+TEST(TextOperationsTest, ShownNameHidesEveryControlByte) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"QUOTES.TXT", "QUOTES.TXT"},
+      {"", ""},
+      {std::string("A\0B", 3), "A?B"},
+      {"\x1b[2J\r\n\t\x1f", "?[2J????"},
+      {"DEL\x7f", "DEL?"},
+      // The bytes around the control ranges, and code page 437's own.
+      {" ~\x80\xff\xb0", " ~\x80\xff\xb0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.name;
+}
+
 TEST(TextLimitTest, AppendPastTheLimitIsFault14) {
   Text text(kMaxText - 1, 'x');
   AppendText(text, "y");

@@ -23,13 +23,4 @@ Diagnostics& StandardError() {
   return lines;
 }
 
-Text ShownName(std::string_view name) {
-  Text shown(name);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return shown;
-}
-
 }  // namespace pithy
