@@ -17,7 +17,8 @@
 int main(int argc, char** argv) {
   if (const std::optional<int> status = pithy::RunCommandWord(argc, argv)) return *status;
   if (!platform::IsTerminal(0) || !platform::IsTerminal(1)) {
-    std::cerr << "PITHYSET needs a terminal on standard input and standard output.\n";
+    std::cerr << "pithyset: no terminal: the screens need one on standard input and output (the command "
+                 "words do not)\n";
     return 1;
   }
   // Said before anything is written: on a terminal that does not take the

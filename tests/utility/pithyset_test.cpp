@@ -475,16 +475,22 @@ TEST_F(PithysetTest, OnlyYesToTheSaveQuestionWrites) {
   }
 }
 
+// Standard error stays on the terminal, and gets the line there.
 TEST_F(PithysetTest, WithoutATerminalOneLineAndStatusOne) {
-  terminal_ = std::make_unique<TerminalHarness>(
-      Launch{"/bin/sh",
-             {"-c", "\"$0\" </dev/null >/dev/null; echo \"status=$?\"", PITHYSET_PATH},
-             dir_.string(),
-             {},
-             {}});
-  ASSERT_EQ(terminal_->WaitExit(kWait), 0);
-  EXPECT_NE(terminal_->RowText(1), Padded(""));
-  EXPECT_EQ(terminal_->RowText(2), Padded("status=1"));
+  for (const char* redirection : {"</dev/null >/dev/null", "</dev/null", ">/dev/null"}) {
+    terminal_ = std::make_unique<TerminalHarness>(
+        Launch{"/bin/sh",
+               {"-c", std::string("\"$0\" ") + redirection + "; echo \"status=$?\"", PITHYSET_PATH},
+               dir_.string(),
+               {},
+               {}});
+    ASSERT_EQ(terminal_->WaitExit(kWait), 0) << redirection;
+    EXPECT_EQ(terminal_->Output(),
+              "pithyset: no terminal: the screens need one on standard input and output (the command words "
+              "do not)\r\nstatus=1\r\n")
+        << redirection;
+    EXPECT_FALSE(fs::exists(Path("PITHYDAY.CFG"))) << redirection;
+  }
 }
 
 // Reindexing counts the blocks and changes QuoteCount, nothing else.
