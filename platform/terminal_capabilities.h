@@ -14,7 +14,9 @@ namespace platform {
 // cannot be driven, as one sentence, "this terminal (TERM=dumb) cannot be
 // driven: it has no cursor addressing"; empty when it can. It can when
 // terminfo knows the type, and the type clears the screen and places the
-// cursor, the latter with the ECMA-48 sequence.
+// cursor, the latter with the ECMA-48 sequence. The type stands in the
+// sentence byte for byte, control bytes included: showing it safely is the
+// caller's business.
 std::string TerminalRefusal(const char* term);
 
 }  // namespace platform

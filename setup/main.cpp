@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/channels.h"
+#include "common/text_conventions.h"
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -22,9 +23,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Said before anything is written: on a terminal that does not take the
-  // sequences, a screen would be garbage.
+  // sequences, a screen would be garbage. Standard error is most likely
+  // that terminal: a TERM holding escape sequences must not reach it as it
+  // is.
   if (const std::string refusal = platform::TerminalRefusal(std::getenv("TERM")); !refusal.empty()) {
-    std::cerr << "pithyset: " << refusal << '\n';
+    std::cerr << "pithyset: " << pithy::ShownName(refusal) << '\n';
     return 1;
   }
   int status = 0;

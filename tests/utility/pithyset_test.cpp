@@ -845,6 +845,10 @@ TEST_F(PithysetTest, TerminalsItCannotDriveAreRefusedBeforeTheScreenIsTouched) {
       {"vt52",
        "pithyset: this terminal (TERM=vt52) cannot be driven: its cursor addressing is not the ECMA-48 "
        "(ANSI) one"},
+      // Control bytes in TERM reach the terminal as "?".
+      {"\x1b[2J\x1b]0;owned\x07xterm\x7f",
+       "pithyset: this terminal (TERM=?[2J?]0;owned?xterm?) cannot be driven: the terminfo database does not "
+       "know it"},
   };
   for (const auto& c : cases) {
     const std::string what = c.term == nullptr ? "unset" : c.term;
