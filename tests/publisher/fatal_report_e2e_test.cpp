@@ -195,7 +195,7 @@ TEST(FatalReportE2eTest, AQuoteFileTruncatedDuringTheSearchIsAReadFault) {
       EXPECT_NE(board.Read("OUT").find("Its second line."), std::string::npos) << "done before the cut";
       continue;
     }
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(WEXITSTATUS(status), 2) << board.Read("OUT");
     ExpectReport(board.Read("ERR"), "pithyday: cannot read quote file: QUOTES.TXT: Device I/O error", 57,
                  "48", kNotAvailable);
     ++faults;
