@@ -83,9 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckDefaults(record);
   fuzz::Input rest(data, size);
   const std::string path = rest.Take(rest.Byte() % 48);
-  const auto count = static_cast<std::int16_t>(rest.Byte() | (rest.Byte() << 8));
-  const auto last = static_cast<std::int32_t>(static_cast<std::uint32_t>(rest.Byte()) |
-                                              (static_cast<std::uint32_t>(rest.Byte()) << 24));
+  // One byte at a time: the order of two reads in one expression is the
+  // compiler's, and the same input must give the same values in every build.
+  const unsigned countLow = rest.Byte();
+  const auto count = static_cast<std::int16_t>(countLow | (rest.Byte() << 8));
+  const std::uint32_t lastLow = rest.Byte();
+  const auto last = static_cast<std::int32_t>(lastLow | (static_cast<std::uint32_t>(rest.Byte()) << 24));
   CheckSetters(record, path, count, last);
   return 0;
 }
