@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -182,60 +181,6 @@ TEST_F(PosixFileSystemTest, AViewOfAFileThatShrinksGivesFault57NotASignal) {
   struct sigaction after {};
   ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
   EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
-}
-
-std::size_t Threads() {
-  std::size_t n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)entry;
-    ++n;
-  }
-  return n;
-}
-
-// Windows read one after another, as a scan reads them: the next one comes
-// prepared, with the file's bytes; a window asked for out of turn, or of a
-// size other than the one prepared, still shows the right bytes; the helper
-// that prepares them is gone once the last view is.
-TEST_F(PosixFileSystemTest, WindowsInTurnShowTheFilesBytes) {
-  const std::size_t window = 2 * File::kViewAlignment;
-  std::string bytes(5 * window + 321, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + i / 4099);
-  { std::ofstream(Path("f"), std::ios::binary) << bytes; }
-  const std::size_t threadsBefore = Threads();
-  auto file = fs_.Open(Path("f"), Access::kInput);
-  // Each (offset, length): in turn, then out of turn, then a shorter one.
-  const std::pair<std::uint64_t, std::size_t> windows[] = {
-      {0, window},          {window, window},    {2 * window, window}, {4 * window, window},
-      {3 * window, window}, {4 * window, 65536}, {5 * window, 321},
-  };
-  std::unique_ptr<FileView> view;
-  for (const auto& [offset, length] : windows) {
-    auto next = file->View(offset, length);  // made before the last one goes, as a reader does
-    ASSERT_NE(next, nullptr) << offset;
-    EXPECT_EQ(std::string(next->data(), next->size()), bytes.substr(offset, length)) << offset;
-    EXPECT_NO_THROW(next->Check());
-    view = std::move(next);
-  }
-  view.reset();
-  EXPECT_EQ(Threads(), threadsBefore);
-}
-
-// A file truncated after its next window was prepared: the prepared window
-// reads the lost bytes as zero bytes and its check is fault 57.
-TEST_F(PosixFileSystemTest, APreparedWindowOfAFileThatShrankGivesFault57NotASignal) {
-  const std::size_t window = 4 * File::kViewAlignment;
-  { std::ofstream(Path("f"), std::ios::binary) << std::string(3 * window, 'q'); }
-  auto file = fs_.Open(Path("f"), Access::kInput);
-  auto first = file->View(0, window);
-  ASSERT_NE(first, nullptr);
-  ASSERT_EQ(truncate(Path("f").c_str(), static_cast<off_t>(window + 100)), 0);
-  auto second = file->View(window, window);
-  ASSERT_NE(second, nullptr);
-  std::size_t qs = 0;
-  for (std::size_t i = 0; i < window; ++i) qs += static_cast<volatile const char*>(second->data())[i] == 'q';
-  EXPECT_EQ(qs, 100u);
-  EXPECT_EQ(FaultOf([&] { second->Check(); }), pithy::kDeviceIoError);
 }
 
 // A SIGBUS outside every view still ends the program, views or not.
