@@ -20,7 +20,7 @@ root=$(pwd)
 
 pithyday=${1:-build-release/pithyday}
 size_mb=${2:-512}
-pairs=${3:-9}
+pairs=${3:-15}
 if [ ! -x "$pithyday" ]; then
   cmake --preset release >/dev/null
   cmake --build --preset release -j 2 --target pithyday pithyset >/dev/null
@@ -88,7 +88,12 @@ open(board + "/PITHYDAY.CFG", "wb").write(bytes(rec))
 open(board + "/S.SRC", "wb").write(b"[QUOTE]\r\n")
 open(board + "/PITHYDAY.FIL", "wb").write(b"S.SRC,D.BBS,[QUOTE],0\r\n")
 PY
+# A board's quote file was written long ago and comes into the page cache
+# from the disk, by the system's read-ahead; a file just written stays in
+# the pages its writing made. The file is written, put on the disk, dropped
+# from the page cache and read back, as the board's would be.
 sync "$quotes"
+python3 -c 'import os, sys; fd = os.open(sys.argv[1], os.O_RDONLY); os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)' "$quotes"
 cat "$quotes" >/dev/null
 fs_type=$(findmnt -n -o FSTYPE -T "$quotes" 2>/dev/null || stat -f -c %T "$quotes")
 echo "file:       $quotes, $(stat -c %s "$quotes") bytes, $count quotes, file system $fs_type"

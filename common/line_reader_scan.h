@@ -195,14 +195,11 @@ struct LineReader::BlockScan {
     };
     // The step over 64 bytes without a byte 26 when nothing in them needs
     // the step above: no block reaches the count, the first block ending in
-    // them (or the block under way, if none ends) stays within the limit,
-    // and the last one ends before their last byte. The blocks between two
-    // empty lines of the same 64 bytes are shorter than 64 bytes, with fewer
-    // lone CRs than that, so with a limit of at least 128 they need no
-    // check. Most steps of a quote file are these; they are taken without a
-    // branch on whether a block ends in them, which a quote file's lines
-    // make as good as random. False, with nothing changed, when the step
-    // above must take them.
+    // them stays within the limit, and the last one ends before their last
+    // byte. The blocks between two empty lines of the same 64 bytes are
+    // shorter than 64 bytes, with fewer lone CRs than that, so with a limit
+    // of at least 128 they need no check. Most steps of a quote file are
+    // these. False, with nothing changed, when the step above must take them.
     const bool quickAllowed = limit >= 128;
     const auto quick = [&](Masks m) __attribute__((always_inline)) {
       if constexpr (!kDos) m = {m.lf, 0, 0};
@@ -212,22 +209,23 @@ struct LineReader::BlockScan {
       const std::uint64_t empty = m.cr & (cr1 | (lf1 & cr2));
       const std::uint64_t loneInside = m.cr & ~(m.lf >> 1) & (~std::uint64_t{0} >> 1);
       const unsigned pendingLone = pendingCR && (m.lf & 1u) == 0 ? 1u : 0u;
-      const bool ends = empty != 0;
-      const auto blocks = static_cast<unsigned>(std::popcount(empty));
-      const auto first = static_cast<unsigned>(std::countr_zero(empty));  // 64 when none
-      const std::size_t firstLone =
-          lone + pendingLone + static_cast<unsigned>(std::popcount(loneInside & Range(0, first)));
-      if (((empty >> 63) != 0) | (closed + blocks >= count) | (region + first - skip + firstLone > limit))
-        return false;
-      closed += blocks;
-      // After the last empty line, and the LF that goes with it; or, when
-      // none ends here, after the LF of the one before.
-      const auto last = static_cast<unsigned>(63 - std::countl_zero(empty | 1u));
-      const unsigned lfAfter = static_cast<unsigned>((m.lf >> (last + 1)) & 1u);
-      const unsigned from = ends ? last + 1 + lfAfter : skip;
-      region = (ends ? 0 : region) + 64 - from;
-      lone = (ends ? 0 : lone + pendingLone) +
-             static_cast<unsigned>(std::popcount(loneInside & Range(from, 64)));
+      if (empty == 0) {
+        region += 64 - skip;
+        lone += pendingLone + static_cast<unsigned>(std::popcount(loneInside));
+      } else {
+        const auto last = static_cast<unsigned>(63 - __builtin_clzll(empty));
+        const auto blocks = static_cast<unsigned>(std::popcount(empty));
+        if (last == 63 || closed + blocks >= count) return false;
+        const auto first = static_cast<unsigned>(__builtin_ctzll(empty));
+        const std::size_t firstLone =
+            lone + pendingLone + static_cast<unsigned>(std::popcount(loneInside & Range(0, first)));
+        if (region + first - skip + firstLone > limit) return false;
+        closed += blocks;
+        // After the last empty line, and the LF that goes with it.
+        const unsigned from = last + 1 + static_cast<unsigned>((m.lf >> (last + 1)) & 1u);
+        region = 64 - from;
+        lone = static_cast<unsigned>(std::popcount(loneInside & Range(from, 64)));
+      }
       skip = 0;
       pendingCR = (m.cr >> 63) != 0;
       prev2CR = (m.cr >> 62) & 1u;
