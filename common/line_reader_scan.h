@@ -83,6 +83,16 @@ inline std::uint64_t Range(unsigned from, unsigned to) {
   return below & ~under;
 }
 
+// The bits set in x. The masks the scan counts mostly hold none or one:
+// those are told apart without a popcount, which is a library call on
+// processors that lack the instruction.
+inline unsigned CountBits(std::uint64_t x) {
+#if !defined(__POPCNT__)
+  if ((x & (x - 1)) == 0) return x != 0 ? 1u : 0u;
+#endif
+  return static_cast<unsigned>(std::popcount(x));
+}
+
 }  // namespace
 
 // The scan of one buffer for SkipBlocks, with what it carries from one buffer
@@ -211,20 +221,19 @@ struct LineReader::BlockScan {
       const unsigned pendingLone = pendingCR && (m.lf & 1u) == 0 ? 1u : 0u;
       if (empty == 0) {
         region += 64 - skip;
-        lone += pendingLone + static_cast<unsigned>(std::popcount(loneInside));
+        lone += pendingLone + CountBits(loneInside);
       } else {
         const auto last = static_cast<unsigned>(63 - __builtin_clzll(empty));
-        const auto blocks = static_cast<unsigned>(std::popcount(empty));
+        const auto blocks = CountBits(empty);
         if (last == 63 || closed + blocks >= count) return false;
         const auto first = static_cast<unsigned>(__builtin_ctzll(empty));
-        const std::size_t firstLone =
-            lone + pendingLone + static_cast<unsigned>(std::popcount(loneInside & Range(0, first)));
+        const std::size_t firstLone = lone + pendingLone + CountBits(loneInside & Range(0, first));
         if (region + first - skip + firstLone > limit) return false;
         closed += blocks;
         // After the last empty line, and the LF that goes with it.
         const unsigned from = last + 1 + static_cast<unsigned>((m.lf >> (last + 1)) & 1u);
         region = 64 - from;
-        lone = static_cast<unsigned>(std::popcount(loneInside & Range(from, 64)));
+        lone = CountBits(loneInside & Range(from, 64));
       }
       skip = 0;
       pendingCR = (m.cr >> 63) != 0;
