@@ -5,8 +5,8 @@
 #      against `wc -l` of that file (wall time ratio), and the publisher's
 #      peak memory; for this build and for a portable one without the AVX2
 #      scan. The file lives on a disk file system (the build directory's,
-#      or BENCH_DIR), read beforehand into the page cache: the case of a
-#      board's quote file, not tmpfs.
+#      or BENCH_DIR), read from the disk into the page cache beforehand:
+#      the case of a board's quote file, not tmpfs.
 #   2. pithyset's reindexing of the same quote file, driven in a
 #      pseudo-terminal, against `wc -l` (bench/reindex_in_terminal.py).
 #   3. 1,000 targets of 8 KB screens, on tmpfs and on the disk file system,
