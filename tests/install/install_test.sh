@@ -15,7 +15,10 @@ libfaketime=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=stale_faketime.sh
+. "$(dirname "$0")/stale_faketime.sh"
+remove_stale_faketime_files
+trap 'rm -rf "$scratch"; remove_stale_faketime_files' EXIT
 root=$scratch/root
 failures=0
 fail() {

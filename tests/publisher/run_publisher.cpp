@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -73,6 +74,8 @@ Outcome Board::RunKilledAfter(long microseconds) const {
 }
 
 StartedRun Board::Start(const RunOptions& options) const {
+  static std::once_flag cleared;
+  std::call_once(cleared, test::RemoveStaleFaketimeFiles);
   // libfaketime sets the date, preloaded straight into the publisher: no
   // wrapper process stands between the test and the run it may kill. The
   // clock runs on from the moment given.

@@ -1,9 +1,11 @@
 #include "tests/support/test_support.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,22 @@ std::string ScratchDirectory::Read(const std::string& name) const {
 bool ScratchDirectory::Exists(const std::string& name) const {
   std::error_code ignored;
   return std::filesystem::exists(Path(name), ignored);
+}
+
+void RemoveStaleFaketimeFiles() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+    const std::string name = entry.path().filename().string();
+    std::string id;
+    for (const std::string prefix : {"faketime_shm_", "sem.faketime_sem_"}) {
+      if (name.compare(0, prefix.size(), prefix) == 0) id = name.substr(prefix.size());
+    }
+    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Gone for good only when no process has the number: a process started
+    // with it since could not have started under libfaketime.
+    if (kill(std::stoi(id), 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove(entry.path(), error);
+  }
 }
 
 long long MappedOffset(int pid, const std::string& path) {

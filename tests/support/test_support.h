@@ -82,4 +82,12 @@ LargeQuoteFile MakeLargeQuoteFile();
 bool CutDuringScan(int pid, const std::string& path, std::mt19937& random,
                    const std::function<bool()>& ended);
 
+// libfaketime names a shared-memory segment and a semaphore in /dev/shm
+// after each process it starts in, and cannot remove them when that process
+// is killed or ends without running its exit handlers (a shell does). A
+// later process that gets the same number then fails to start, with
+// "shm_open failed: File exists". Removes those of processes that no longer
+// run; a running process's pair is never touched.
+void RemoveStaleFaketimeFiles();
+
 }  // namespace pithy::test
