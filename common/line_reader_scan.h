@@ -150,18 +150,32 @@ struct LineReader::BlockScan {
     std::uint64_t prev2CR =
         !atStart && (reader.begin_ >= 2 || reader.started_) && reader.ByteBefore(2) == kEnd;
     unsigned skip = 0;  // bits of the next 64 already taken: an LF after an empty line
+    // The CRs of n (at most 64) bytes that end empty lines, and those whose
+    // next byte, within the n, is not an LF; the last byte's CR is settled
+    // with the next step.
+    struct Ends {
+      std::uint64_t empty;
+      std::uint64_t lone;
+    };
+    const auto ends = [&](const Masks& m, unsigned n) __attribute__((always_inline)) {
+      const std::uint64_t cr1 = (m.cr << 1) | prevCR;
+      const std::uint64_t lf1 = (m.lf << 1) | prevLF;
+      const std::uint64_t cr2 = (m.cr << 2) | (prevCR << 1) | prev2CR;
+      return Ends{m.cr & (cr1 | (lf1 & cr2)), m.cr & ~(m.lf >> 1) & (Range(0, n) >> 1)};
+    };
+    // What the next step needs of the last bytes of these n.
+    const auto carry = [&](const Masks& m, unsigned n, bool closedAtLast) __attribute__((always_inline)) {
+      pendingCR = ((m.cr >> (n - 1)) & 1u) != 0 && !closedAtLast;
+      prev2CR = n >= 2 ? (m.cr >> (n - 2)) & 1u : prevCR;
+      prevCR = (m.cr >> (n - 1)) & 1u;
+      prevLF = (m.lf >> (n - 1)) & 1u;
+    };
     // One step over n (at most 64) bytes from at; true when the scan is done.
     const auto step = [&](std::size_t at, Masks m, unsigned n) __attribute__((always_inline)) {
       if constexpr (!kDos) m = {m.lf, 0, 0};
       if (pendingCR && (m.lf & 1u) == 0) ++lone;
-      const std::uint64_t cr1 = (m.cr << 1) | prevCR;
-      const std::uint64_t lf1 = (m.lf << 1) | prevLF;
-      const std::uint64_t cr2 = (m.cr << 2) | (prevCR << 1) | prev2CR;
-      std::uint64_t empty = m.cr & (cr1 | (lf1 & cr2));
+      auto [empty, loneInside] = ends(m, n);
       if (atStart && at == 0) empty |= m.cr & 1u;
-      // CRs whose next byte, within these n, is not an LF; the last byte's CR
-      // is settled with the next step.
-      const std::uint64_t loneInside = m.cr & ~(m.lf >> 1) & (Range(0, n) >> 1);
       unsigned from = skip;
       bool closedAtLast = false;
       for (; empty != 0; empty &= empty - 1) {
@@ -197,10 +211,7 @@ struct LineReader::BlockScan {
           lone += static_cast<unsigned>(std::popcount(bits));
       }
       skip = from > n ? from - n : 0;
-      pendingCR = ((m.cr >> (n - 1)) & 1u) != 0 && !closedAtLast;
-      prev2CR = n >= 2 ? (m.cr >> (n - 2)) & 1u : prevCR;
-      prevCR = (m.cr >> (n - 1)) & 1u;
-      prevLF = (m.lf >> (n - 1)) & 1u;
+      carry(m, n, closedAtLast);
       return false;
     };
     // The step over 64 bytes without a byte 26 when nothing in them needs
@@ -213,11 +224,7 @@ struct LineReader::BlockScan {
     const bool quickAllowed = limit >= 128;
     const auto quick = [&](Masks m) __attribute__((always_inline)) {
       if constexpr (!kDos) m = {m.lf, 0, 0};
-      const std::uint64_t cr1 = (m.cr << 1) | prevCR;
-      const std::uint64_t lf1 = (m.lf << 1) | prevLF;
-      const std::uint64_t cr2 = (m.cr << 2) | (prevCR << 1) | prev2CR;
-      const std::uint64_t empty = m.cr & (cr1 | (lf1 & cr2));
-      const std::uint64_t loneInside = m.cr & ~(m.lf >> 1) & (~std::uint64_t{0} >> 1);
+      const auto [empty, loneInside] = ends(m, 64);
       const unsigned pendingLone = pendingCR && (m.lf & 1u) == 0 ? 1u : 0u;
       if (empty == 0) {
         region += 64 - skip;
@@ -236,10 +243,7 @@ struct LineReader::BlockScan {
         lone = CountBits(loneInside & Range(from, 64));
       }
       skip = 0;
-      pendingCR = (m.cr >> 63) != 0;
-      prev2CR = (m.cr >> 62) & 1u;
-      prevCR = m.cr >> 63;
-      prevLF = m.lf >> 63;
+      carry(m, 64, false);
       return true;
     };
     // The data ends at a byte 26 that the buffer's filling left for the scan
