@@ -93,6 +93,9 @@ void Channels::CloseAll() {
 void Channels::AbandonAll() {
   for (Slot& slot : slots_) {
     if (!slot.file) continue;
+    // A reader may still be reading its file on a second thread: it goes
+    // first.
+    slot.reader.reset();
     slot.file->Abandon();
     slot = Slot{};
   }

@@ -74,9 +74,9 @@ class Channels {
     std::unique_ptr<platform::File> file;
     int mode = 0;
     int recordLength = 0;
-    std::unique_ptr<LineReader> reader;
-    std::string pending;   // output not yet handed to the file
-    bool console = false;  // console lines go out at once
+    std::unique_ptr<LineReader> reader;  // reads file; never outlives it
+    std::string pending;                 // output not yet handed to the file
+    bool console = false;                // console lines go out at once
   };
   Slot& OpenSlot(int channel);
   const Slot& OpenSlot(int channel) const;

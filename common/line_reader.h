@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/text_conventions.h"
+#include "platform/fault.h"
 #include "platform/file_system.h"
 
 namespace pithy {
@@ -35,6 +38,9 @@ class LineReader {
   // The window size is for tests; the file's views need it a multiple of
   // platform::File::kViewAlignment.
   explicit LineReader(platform::File& file, std::size_t windowSize = kWindowSize);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // True when no byte of data remains.
   bool AtEnd();
@@ -67,6 +73,13 @@ class LineReader {
   // the limit, or at the end of the data. A file that shrinks under the
   // reading (another program truncates it) is fault 57, here or in the
   // reading that follows.
+  //
+  // In a large file that can be viewed, the far half is scanned on a second
+  // thread while this one scans the near half: the far scan notes where
+  // every so many blocks end, and this one, arriving at the far half, moves
+  // on by those notes to the last one before where it must stop, and scans
+  // from there as ever. So whatever the far scan did or did not get to, what
+  // this one finds is what one scan from the start would find.
   Blocks SkipBlocks(std::int64_t count, std::size_t limit);
 
   struct BlockScan;  // the scan behind SkipBlocks
@@ -75,7 +88,47 @@ class LineReader {
   // check the portable scan on the same machine.
   static void AllowAvx2(bool allow);
 
+  // Skipping splits a file of at least this many bytes in two, if the
+  // process may run on more than one processor. Below that size a second
+  // thread costs more than it gains.
+  static constexpr std::uint64_t kSplitSize = std::uint64_t{8} << 20;
+  // The far scan notes where a block ends once per this many blocks (more
+  // apart in a file with very many, so that the notes stay few).
+  static constexpr std::int64_t kNoteSpacing = 1024;
+  // Tests split files of any size (0: every file past its first buffer) at
+  // any spacing of notes, whatever the processors; no argument restores the
+  // reader's own choice.
+  static void SplitFrom(std::uint64_t size = 0, std::int64_t spacing = 0);
+
  private:
+  // Where a block ends, so that reading can go on from there: the offset
+  // after the block's empty line (and the LF that went with it), the two
+  // bytes before that offset, and how many blocks of the far half end there.
+  struct Note {
+    std::int64_t block = 0;
+    std::uint64_t offset = 0;
+    char before[2] = {0, 0};
+  };
+  class FarScan;  // the second thread's scan of the far half
+
+  // The scan of SkipBlocks, without the final check of the window.
+  void RunScan(BlockScan& scan);
+  // Starts the far scan when the file is worth splitting.
+  void Split(std::size_t limit);
+  // Takes the far scan's notes when this reading has come to the far half.
+  void ArriveAtFarHalf(const BlockScan& scan);
+  // Moves over blocks by the notes; true when that answers the skip.
+  bool Jump(BlockScan& scan);
+  // Makes the reading stand where the skips by the notes have brought it.
+  void Land();
+  // Before anything but skipping: the far scan, if any, is of no more use,
+  // and the reading must stand where the skips have brought it.
+  void LeaveSkipping();
+  // Goes on reading from a noted place.
+  void MoveTo(const Note& note);
+  // Where in the file the next byte comes from.
+  std::uint64_t Position() const { return offset_ - readEnd_ + begin_; }
+
   // Makes sure at least one byte is buffered unless the data has ended. The
   // buffered bytes are looked through for a byte 26 unless the caller is
   // the scan, which looks for it itself.
@@ -121,6 +174,19 @@ class LineReader {
   std::size_t afterData_ = 0;  // where the bytes from the byte 26 on begin
   std::size_t readEnd_ = 0;    // how far the current bytes hold bytes of the file
   char tail_[2] = {0, 0};      // the last two bytes of the buffer before this one
+  // Splitting: the near half ends where the far one begins. Coming there
+  // reads as the end of the file, until the notes take over.
+  std::uint64_t stopAt_ = UINT64_MAX;
+  bool atStop_ = false;  // the reading came to stopAt_
+  bool splitTried_ = false;
+  bool viewsOnly_ = false;  // a far scan's reader: a file it cannot view has ended for it
+  std::unique_ptr<FarScan> farScan_;
+  bool jumping_ = false;       // moving by the notes: the reading stands at a noted place or
+                               // has not yet moved to where the skips brought it
+  std::int64_t farBlock_ = 0;  // the blocks of the far half skipped so far
+  std::size_t farLimit_ = 0;   // no block between the notes passes this limit
+  std::vector<Note> notes_;
+  std::optional<Fault> farFault_;  // what stopped the far scan after its last note
 };
 
 }  // namespace pithy

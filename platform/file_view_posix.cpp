@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/fault.h"
 
@@ -23,9 +24,9 @@ namespace platform {
 
 namespace {
 
-// The views the handler knows. The programs have one thread and read a
-// handful of files at once; a view beyond these is not made, and the file is
-// read instead.
+// The views the handler knows. The programs read a handful of files at once,
+// and a large one from two threads at most; a view beyond these is not made,
+// and the file is read instead.
 struct Guard {
   std::atomic<std::uintptr_t> begin{0};
   std::atomic<std::uintptr_t> end{0};  // page-rounded
@@ -36,6 +37,9 @@ Guard guards[kGuards];
 static_assert(std::atomic<std::uintptr_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the handler reads them");
 
+// Taken while views are made and dropped, which both threads of a reading
+// may do; the handler itself reads only the guards' atomics.
+std::mutex bookkeeping;
 int liveViews = 0;
 struct sigaction previousAction {};
 std::uintptr_t pageSize = 0;
@@ -62,6 +66,38 @@ void OnBusError(int, siginfo_t* info, void*) {
   if (info->si_code <= 0) raise(SIGBUS);
 }
 
+// A guard for a new view, its handler in place; none when all are taken or
+// the handler cannot be set. A reserved guard's range is empty until the view
+// is mapped, so the handler passes it by.
+Guard* Reserve() {
+  const std::lock_guard<std::mutex> lock(bookkeeping);
+  Guard* guard = nullptr;
+  for (Guard& candidate : guards) {
+    if (candidate.end.load(std::memory_order_relaxed) == 0) {
+      guard = &candidate;
+      break;
+    }
+  }
+  if (guard == nullptr) return nullptr;
+  if (pageSize == 0) pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (liveViews == 0) {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGBUS, &action, &previousAction) != 0) return nullptr;
+  }
+  ++liveViews;
+  guard->end.store(1, std::memory_order_relaxed);
+  return guard;
+}
+
+void Release(Guard& guard) {
+  const std::lock_guard<std::mutex> lock(bookkeeping);
+  guard.end.store(0, std::memory_order_relaxed);
+  if (--liveViews == 0) sigaction(SIGBUS, &previousAction, nullptr);
+}
+
 class PosixFileView final : public FileView {
  public:
   PosixFileView(const char* data, std::size_t size, std::size_t mapped, Guard& guard, int fd,
@@ -77,8 +113,7 @@ class PosixFileView final : public FileView {
     guard_.begin.store(0, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     munmap(const_cast<char*>(data()), mapped_);
-    guard_.end.store(0, std::memory_order_relaxed);
-    if (--liveViews == 0) sigaction(SIGBUS, &previousAction, nullptr);
+    Release(guard_);
   }
 
   // A lost page marks the view; a file cut short within the view's last
@@ -106,27 +141,14 @@ std::unique_ptr<FileView> MapFileView(int fd, const std::string& name, std::uint
   if (length == 0 || offset % File::kViewAlignment != 0) return nullptr;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  Guard* guard = nullptr;
-  for (Guard& candidate : guards) {
-    if (candidate.end.load(std::memory_order_relaxed) == 0) {
-      guard = &candidate;
-      break;
-    }
-  }
+  Guard* guard = Reserve();
   if (guard == nullptr) return nullptr;
-  if (pageSize == 0) pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const std::size_t mapped = (length + pageSize - 1) & ~(pageSize - 1);
-  if (liveViews == 0) {
-    struct sigaction action {};
-    action.sa_sigaction = OnBusError;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(SIGBUS, &action, &previousAction) != 0) return nullptr;
-  }
-  ++liveViews;
+  // Mapped outside the bookkeeping: filling the page tables takes its time,
+  // and the other thread may be making its own view meanwhile.
   void* at = mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(offset));
   if (at == MAP_FAILED) {
-    if (--liveViews == 0) sigaction(SIGBUS, &previousAction, nullptr);
+    Release(*guard);
     return nullptr;
   }
   guard->lost.store(false, std::memory_order_relaxed);

@@ -84,12 +84,12 @@ void RemoveStaleFaketimeFiles() {
   }
 }
 
-long long MappedOffset(int pid, const std::string& path) {
+std::vector<long long> MappedOffsets(int pid, const std::string& path) {
+  std::vector<long long> offsets;
   std::error_code error;
   const std::string file = std::filesystem::canonical(path, error).string();
-  if (error) return -1;
+  if (error) return offsets;
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  long long furthest = -1;
   for (std::string line; std::getline(maps, line);) {
     // start-end perms offset device inode path
     if (line.size() <= file.size() || line.compare(line.size() - file.size(), file.size(), file) != 0)
@@ -97,9 +97,9 @@ long long MappedOffset(int pid, const std::string& path) {
     std::istringstream fields(line);
     std::string range, perms, offset;
     fields >> range >> perms >> offset;
-    furthest = std::max(furthest, std::stoll(offset, nullptr, 16));
+    offsets.push_back(std::stoll(offset, nullptr, 16));
   }
-  return furthest;
+  return offsets;
 }
 
 LargeQuoteFile MakeLargeQuoteFile() {
@@ -115,11 +115,12 @@ LargeQuoteFile MakeLargeQuoteFile() {
 bool CutDuringScan(int pid, const std::string& path, std::mt19937& random,
                    const std::function<bool()>& ended) {
   const auto size = static_cast<long long>(std::filesystem::file_size(path));
-  long long window = -1;
+  std::vector<long long> windows;
   do {
     if (ended()) return false;
-    window = MappedOffset(pid, path);
-  } while (window < size / 8);
+    windows = MappedOffsets(pid, path);
+  } while (windows.empty() || *std::min_element(windows.begin(), windows.end()) < size / 8);
+  const long long window = windows[random() % windows.size()];
   const long long cut =
       std::min(window + static_cast<long long>(random() % (std::size_t{1} << 21)), size - 1);
   if (truncate(path.c_str(), cut) != 0) throw std::runtime_error("truncate " + path);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/fault.h"
 
@@ -60,10 +61,11 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// The furthest offset in the file at which the process has a part of it
-// mapped, or -1 when it has none: how far a scan through mapped windows has
-// come.
-long long MappedOffset(int pid, const std::string& path);
+// The offsets in the file at which the process has parts of it mapped, in
+// the order of its memory map; none when it has none. A scan through mapped
+// windows has come that far (a large file is scanned from two places at
+// once, each with a window of its own).
+std::vector<long long> MappedOffsets(int pid, const std::string& path);
 
 // 64 MB of four-line quotes: a scan through it lasts long enough for another
 // program to cut the file short under it.
@@ -74,9 +76,9 @@ struct LargeQuoteFile {
 LargeQuoteFile MakeLargeQuoteFile();
 
 // Cuts the file short, as another program would, while the process scans
-// it through mapped windows: once the process has mapped past an eighth of
-// the file, at a random point from its furthest window up to 2 MB on, and
-// never past its last byte. ended() is asked before each look at the
+// it through mapped windows: once every window the process has mapped lies
+// past an eighth of the file, at a random point from one of its windows,
+// chosen at random, up to 2 MB on, and never past its last byte. ended() is asked before each look at the
 // process (a harness takes in its output there); when the process ended
 // first, nothing is cut and the answer is false.
 bool CutDuringScan(int pid, const std::string& path, std::mt19937& random,
