@@ -495,6 +495,8 @@ void LineReader::LeaveSkipping() {
   if (farScan_ != nullptr) {
     farScan_.reset();
     stopAt_ = UINT64_MAX;
+    // Where the near half ended is no end of the file.
+    if (atStop_) fileEnded_ = atStop_ = false;
   }
   if (jumping_) Land();
 }

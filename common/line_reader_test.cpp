@@ -332,6 +332,54 @@ std::string QuoteFileBytes(std::mt19937& random, std::size_t size, bool linux) {
   return bytes;
 }
 
+// Reads the bytes through the file's windows of the given size, switching
+// at random between skipping and line by line, and checks every answer
+// against the plain reading. The first step skips firstCount blocks, which
+// takes the reading past the copied first bytes. With toggleViews the file
+// may cease to give windows midway.
+void ReadAsCopiesDo(const std::string& bytes, std::size_t window, std::int64_t firstCount,
+                    std::size_t firstLimit, bool toggleViews, std::mt19937& random,
+                    const std::string& where) {
+  platform::MemoryFileSystem fs;
+  fs.viewable = true;
+  fs.files["f"] = bytes;
+  auto file = fs.Open("f", platform::Access::kInput);
+  ReferenceLines byLine(bytes);
+  LineReader reader(*file, window);
+  for (int step = 0; step < 400; ++step) {
+    const auto op = step == 0 ? 4 : random() % 10;
+    if (op == 0 && toggleViews) fs.viewable = false;
+    if (op < 4) {
+      ASSERT_EQ(reader.AtEnd(), byLine.AtEnd()) << where;
+      if (byLine.AtEnd()) break;
+      const std::string line = byLine.Next();
+      if (line.size() > kMaxText) {
+        ASSERT_EQ(test::FaultOf([&] { reader.ReadLine(); }), kOutOfTextSpace) << where;
+        return;
+      }
+      ASSERT_EQ(reader.ReadLine(), line) << where;
+      continue;
+    }
+    const std::int64_t count = step == 0 ? firstCount : op < 9 ? 1 + random() % 40 : INT64_MAX;
+    const std::size_t limit = step == 0 ? firstLimit : random() % 4 != 0 ? SIZE_MAX : 20 + random() % 5000;
+    const LineReader::Blocks expected = ReferenceBlocks(byLine, count, limit);
+    const LineReader::Blocks got = reader.SkipBlocks(count, limit);
+    ASSERT_EQ(got.closed, expected.closed) << where << ", step " << step;
+    ASSERT_EQ(got.overLimit, expected.overLimit) << where << ", step " << step;
+    if (got.overLimit) return;
+    ASSERT_EQ(got.trailing, expected.trailing) << where << ", step " << step;
+    ASSERT_EQ(reader.AtEnd(), byLine.AtEnd()) << where << ", step " << step;
+    if (byLine.AtEnd()) break;
+  }
+  if (!byLine.AtEnd() || !reader.AtEnd()) return;
+  // The bytes from the byte 26 on, wherever the scan found it.
+  std::string after;
+  char piece[5000];
+  while (const std::size_t n = reader.ReadAfterData(piece, sizeof piece)) after.append(piece, n);
+  const std::size_t eof = bytes.find('\x1A');
+  EXPECT_EQ(after, eof == std::string::npos ? "" : bytes.substr(eof)) << where;
+}
+
 // Reading through windows of the file in place of copies gives what copying
 // gives, with the window boundaries anywhere, the reading switching between
 // skipping and line by line, and the file ceasing to give windows midway. The
@@ -344,54 +392,74 @@ TEST(LineReaderTest, WindowsOfTheFileReadAsCopiesDo) {
     LineReader::AllowAvx2(avx2);
     for (const std::size_t window : windows) {
       for (int fixture = 0; fixture < 12; ++fixture) {
-        platform::MemoryFileSystem fs;
-        fs.viewable = true;
         const bool linux = fixture % 4 == 1;
         const std::string bytes =
             QuoteFileBytes(random, LineReader::kBufferSize + (window < 1000 ? 8000 : 300000), linux);
-        fs.files["f"] = bytes;
-        auto file = fs.Open("f", platform::Access::kInput);
-        ReferenceLines byLine(bytes);
-        LineReader reader(*file, window);
-        const std::string where = "window " + std::to_string(window) + ", fixture " +
-                                  std::to_string(fixture) + (avx2 ? "" : ", portable");
-        for (int step = 0; step < 400; ++step) {
-          const auto op = step == 0 ? 4 : random() % 10;
-          if (op == 0 && fixture % 3 == 0) fs.viewable = false;
-          if (op < 4) {
-            ASSERT_EQ(reader.AtEnd(), byLine.AtEnd()) << where;
-            if (byLine.AtEnd()) break;
-            const std::string line = byLine.Next();
-            if (line.size() > kMaxText) {
-              ASSERT_EQ(test::FaultOf([&] { reader.ReadLine(); }), kOutOfTextSpace) << where;
-              break;
-            }
-            ASSERT_EQ(reader.ReadLine(), line) << where;
-            continue;
-          }
-          // The first skip takes the reading past the copied first bytes.
-          const std::int64_t count = step == 0 ? 200 : op < 9 ? 1 + random() % 40 : INT64_MAX;
-          const std::size_t limit = step == 0 || random() % 4 != 0 ? SIZE_MAX : 20 + random() % 5000;
-          const LineReader::Blocks expected = ReferenceBlocks(byLine, count, limit);
-          const LineReader::Blocks got = reader.SkipBlocks(count, limit);
-          ASSERT_EQ(got.closed, expected.closed) << where;
-          ASSERT_EQ(got.overLimit, expected.overLimit) << where;
-          if (got.overLimit) break;
-          ASSERT_EQ(got.trailing, expected.trailing) << where;
-          ASSERT_EQ(reader.AtEnd(), byLine.AtEnd()) << where;
-          if (byLine.AtEnd()) break;
-        }
-        if (!byLine.AtEnd() || !reader.AtEnd()) continue;
-        // The bytes from the byte 26 on, wherever the scan found it.
-        std::string after;
-        char piece[5000];
-        while (const std::size_t n = reader.ReadAfterData(piece, sizeof piece)) after.append(piece, n);
-        const std::size_t eof = bytes.find('\x1A');
-        EXPECT_EQ(after, eof == std::string::npos ? "" : bytes.substr(eof)) << where;
+        ReadAsCopiesDo(bytes, window, 200, SIZE_MAX, fixture % 3 == 0, random,
+                       "window " + std::to_string(window) + ", fixture " + std::to_string(fixture) +
+                           (avx2 ? "" : ", portable"));
       }
     }
   }
   LineReader::AllowAvx2(true);
+}
+
+// Skipping through a file split in two, the far half scanned beside the
+// near one, finds what one scan finds: wherever the far half begins (after
+// CR LF, after a lone CR, in a Linux file), whatever stops the far scan (a
+// block over its limit, a byte 26, the file ceasing to give windows, being
+// called off early), however many notes it takes (thinned past thousands),
+// and whatever the reading does after the skip that split the file.
+TEST(LineReaderTest, SplitSkippingFindsWhatOneScanFinds) {
+  struct Restore {
+    ~Restore() {
+      LineReader::SplitFrom();
+      LineReader::AllowAvx2(true);
+    }
+  } restore;
+  const std::size_t n = LineReader::kBufferSize;
+  std::mt19937 random(31);
+  struct Fixture {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Fixture> fixtures = {
+      {"tiny blocks", Repeat("a\r\n\r\n", 200000)},
+      {"tiny Linux blocks", Repeat("a\n\n", 60000)},
+      {"lone CRs", std::string(n, 'x') + "\r\n" + Repeat("bb\r\rcc\r\r\n", 30000)},
+      {"no empty line after the middle", Repeat("q\r\n\r\n", 30000) + Repeat("line\r\n", 40000)},
+      {"a byte 26 in the far half", Repeat("q\r\nr\r\n\r\n", 40000) + "\x1A" + Repeat("z\r\n\r\n", 9000)},
+      {"a byte 26 before the far half",
+       Repeat("q\r\nr\r\n\r\n", 20000) + "\x1A" + Repeat("z\r\n\r\n", 50000)},
+      {"a long line in the far half",
+       Repeat("q\r\n\r\n", 40000) + std::string(6000, 'L') + "\r\n\r\n" + Repeat("q\r\n\r\n", 10000)},
+      {"one block", std::string(n, 'x') + "\r\n" + Repeat("one more line\r\n", 30000) + "\r\n"},
+  };
+  for (int i = 0; i < 6; ++i) {
+    fixtures.push_back({"random " + std::to_string(i), QuoteFileBytes(random, n + 300000, i % 3 == 1)});
+  }
+  for (const bool avx2 : {true, false}) {
+    LineReader::AllowAvx2(avx2);
+    for (const std::int64_t spacing : {1, 7}) {
+      LineReader::SplitFrom(0, spacing);
+      for (const Fixture& fixture : fixtures) {
+        ReferenceLines all(fixture.bytes);
+        const std::int64_t total = ReferenceBlocks(all, INT64_MAX, SIZE_MAX).closed;
+        for (const std::size_t window : {std::size_t{1000}, LineReader::kWindowSize}) {
+          const std::int64_t firstCounts[] = {INT64_MAX, total - 1, total / 2 + 1, 200};
+          for (const std::int64_t firstCount : firstCounts) {
+            if (firstCount <= 0) continue;
+            const std::size_t firstLimit = random() % 3 == 0 ? 5000 : SIZE_MAX;
+            ReadAsCopiesDo(fixture.bytes, window, firstCount, firstLimit, random() % 4 == 0, random,
+                           fixture.name + ", spacing " + std::to_string(spacing) + ", window " +
+                               std::to_string(window) + ", first skip " + std::to_string(firstCount) +
+                               (avx2 ? "" : ", portable"));
+            if (HasFatalFailure()) return;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -207,7 +207,9 @@ void CheckCount(const std::string& file, const Delivery& delivery, const Plain& 
 
 // Input: a settings byte (bit 0: the vector scan allowed; bits 1..3: how many
 // read sizes follow; bit 4: inflation, for files past the first buffer, up
-// to 72 KB; bit 5: the file gives windows), the read sizes (0 means as much
+// to 72 KB; bit 5: the file gives windows; bit 6: skipping splits the file
+// past its first buffer, the far half scanned on a second thread; bit 7:
+// its notes one block apart rather than three), the read sizes (0 means as much
 // as asked), the window size when the file gives windows, a count of step
 // bytes, the steps, then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -215,6 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input input(data, size);
   const std::uint8_t settings = input.Byte();
   LineReader::AllowAvx2((settings & 1) != 0);
+  if ((settings & 64) != 0) {
+    LineReader::SplitFrom(0, (settings & 128) != 0 ? 1 : 3);
+  } else {
+    LineReader::SplitFrom(UINT64_MAX);
+  }
   Delivery delivery;
   for (int i = (settings >> 1) & 7; i > 0; --i) delivery.sizes.push_back(input.Byte());
   std::vector<std::size_t>& sizes = delivery.sizes;

@@ -24,7 +24,7 @@ class MemoryView : public FileView {
 
 class MemoryFile : public File {
  public:
-  MemoryFile(std::string& target, int handle, bool replace, const bool* viewable = nullptr)
+  MemoryFile(std::string& target, int handle, bool replace, const std::atomic<bool>* viewable = nullptr)
       : target_(target), handle_(handle), replace_(replace), viewable_(viewable) {}
 
   std::size_t Read(char* buffer, std::size_t size) override {
@@ -66,7 +66,7 @@ class MemoryFile : public File {
   std::string& target_;
   int handle_;
   bool replace_;
-  const bool* viewable_;  // the disk's setting, which a test may change
+  const std::atomic<bool>* viewable_;  // the disk's setting, which a test may change
   std::string pending_;
   std::uint64_t position_ = 0;
 };

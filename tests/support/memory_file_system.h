@@ -1,6 +1,7 @@
 // The in-memory disk of the unit tests.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@ class MemoryFileSystem : public FileSystem {
   std::string console;
   // Whether files give views of their bytes (as mapped files do) or must be
   // read (as pipes). A file must not change while a view of it is there.
-  bool viewable = false;
+  // A test may change it while a reader's second thread asks for views.
+  std::atomic<bool> viewable{false};
 };
 
 }  // namespace platform
