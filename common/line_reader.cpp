@@ -182,6 +182,9 @@ std::size_t LineReader::NextInView() {
       return 0;
     }
     const std::uint64_t start = offset_ - offset_ % windowSize_;
+    // Its bytes are all read (the last two are kept apart): its memory goes
+    // before the next window takes as much.
+    if (view_ != nullptr) view_->Drop();
     auto next =
         file_.View(start, static_cast<std::size_t>(std::min<std::uint64_t>(windowSize_, size - start)));
     CheckView();

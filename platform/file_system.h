@@ -36,6 +36,10 @@ class FileView {
   // Fault 57 (device I/O error) when the file has shrunk since the view was
   // made: what was read through it may not have been the file's.
   virtual void Check() = 0;
+  // The reader is done with the bytes: the memory they hold goes before the
+  // next window takes as much, and they are not to be read again; Check
+  // still answers for them.
+  virtual void Drop() {}
 
  protected:
   FileView(const char* data, std::size_t size) : data_(data), size_(size) {}
@@ -61,7 +65,9 @@ class File {
   virtual std::uint64_t Size() = 0;
   // A window of length bytes from offset, a multiple of kViewAlignment; none
   // when the file cannot be viewed (a pipe, a device, a file system that
-  // refuses), and then the caller reads it.
+  // refuses), and then the caller reads it. Size and View may be called from
+  // a second thread while the first reads the file (a large file is scanned
+  // from two places at once); the rest belongs to one thread.
   static constexpr std::uint64_t kViewAlignment = 1 << 16;
   virtual std::unique_ptr<FileView> View(std::uint64_t /*offset*/, std::size_t /*length*/) { return nullptr; }
   // The operating system's handle behind the file.

@@ -183,6 +183,30 @@ TEST_F(PosixFileSystemTest, AViewOfAFileThatShrinksGivesFault57NotASignal) {
   EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
 }
 
+// A view the reader is done with gives its memory back at once, yet still
+// answers for the bytes read through it; the next view, perhaps at the same
+// address, is guarded as its own.
+TEST_F(PosixFileSystemTest, ADroppedViewFreesItsMemoryAndStillChecks) {
+  const std::size_t size = 4 * File::kViewAlignment;
+  { std::ofstream(Path("f"), std::ios::binary) << std::string(size, 'q'); }
+  auto file = fs_.Open(Path("f"), Access::kInput);
+  auto done = file->View(0, size);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->data()[size - 1], 'q');
+  void* const address = const_cast<char*>(done->data());
+  done->Drop();
+  EXPECT_EQ(msync(address, size, MS_ASYNC), -1) << "still mapped";
+  EXPECT_EQ(FaultOf([&] { done->Check(); }), 0);
+  auto next = file->View(0, size);
+  ASSERT_NE(next, nullptr);
+  ASSERT_EQ(truncate(Path("f").c_str(), 5000), 0);
+  std::size_t qs = 0;
+  for (std::size_t i = 0; i < size; ++i) qs += static_cast<volatile const char*>(next->data())[i] == 'q';
+  EXPECT_EQ(qs, 5000u);
+  EXPECT_EQ(FaultOf([&] { next->Check(); }), pithy::kDeviceIoError);
+  EXPECT_EQ(FaultOf([&] { done->Check(); }), pithy::kDeviceIoError);
+}
+
 // A SIGBUS outside every view still ends the program, views or not.
 TEST_F(PosixFileSystemTest, ASigbusElsewhereStillEndsTheProgram) {
   { std::ofstream(Path("f"), std::ios::binary) << std::string(2 * File::kViewAlignment, 'q'); }

@@ -110,10 +110,18 @@ class PosixFileView final : public FileView {
         fileSize_(fileSize) {}
 
   ~PosixFileView() override {
+    Drop();
+    Release(guard_);
+  }
+
+  // The handler passes the guard by from now on, though it stays taken, with
+  // what it saw, until the view goes.
+  void Drop() override {
+    if (dropped_) return;
+    dropped_ = true;
     guard_.begin.store(0, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     munmap(const_cast<char*>(data()), mapped_);
-    Release(guard_);
   }
 
   // A lost page marks the view; a file cut short within the view's last
@@ -132,6 +140,7 @@ class PosixFileView final : public FileView {
   int fd_;
   std::string name_;
   off_t fileSize_;  // when the view was made
+  bool dropped_ = false;
 };
 
 }  // namespace
