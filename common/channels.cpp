@@ -73,6 +73,9 @@ void Channels::Close(int channel) {
   // leaves no half-open channel behind.
   Slot closing = std::move(slot);
   slot = Slot{};
+  // A reader may still be reading its file on a second thread: it stops
+  // before the file is closed.
+  closing.reader.reset();
   try {
     Flush(closing);
     closing.file->Commit();
@@ -93,8 +96,7 @@ void Channels::CloseAll() {
 void Channels::AbandonAll() {
   for (Slot& slot : slots_) {
     if (!slot.file) continue;
-    // A reader may still be reading its file on a second thread: it goes
-    // first.
+    // As in Close: the reader stops before the file goes.
     slot.reader.reset();
     slot.file->Abandon();
     slot = Slot{};

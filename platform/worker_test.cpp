@@ -1,6 +1,7 @@
 #include "platform/worker.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <thread>
@@ -35,7 +36,25 @@ TEST(WorkerTest, RunsItsWorkWithTheProgramsSignalsBlocked) {
   EXPECT_TRUE(terminateBlocked);
   EXPECT_FALSE(busErrorBlocked);
   EXPECT_FALSE(Blocked(SIGINT));
-  EXPECT_GE(UsableProcessors(), 1u);
+}
+
+// The processors the process may run on, not those the machine has: a job
+// narrowed to one processor gets no second thread.
+TEST(WorkerTest, UsableProcessorsFollowTheAffinity) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned narrowed = UsableProcessors();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(narrowed, 1u);
 }
 
 }  // namespace
