@@ -19,7 +19,7 @@ struct Outcome {
   enum Kind { kFound, kRanOut, kFault } kind = kFound;
   Text quote;    // kFound
   int code = 0;  // kFault
-  int location = 0;
+  Step location = Step::kPassBegins;
 };
 
 // The search the plain way: quotes are numbered from 1, each ended by an
@@ -40,7 +40,7 @@ Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
       if (collected.size() + line.size() + 2 > kMaxText) {
         outcome.kind = Outcome::kFault;
         outcome.code = kOutOfTextSpace;
-        outcome.location = 73;
+        outcome.location = Step::kAppendQuoteLine;
         return outcome;
       }
       collected += line + "\r\n";
@@ -49,7 +49,7 @@ Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
     if (collected.empty()) {
       outcome.kind = Outcome::kFault;
       outcome.code = kIllegalCall;
-      outcome.location = 77;
+      outcome.location = Step::kTrimQuote;
       return outcome;
     }
     collected.resize(collected.size() - 2);
@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The number looked for comes from the mode; a random draw without a count
   // stops before any search, and so does one with a count past 32767.
   if (mode == 'S' && last == INT32_MAX) {
-    FUZZ_CHECK(got.kind == Outcome::kFault && got.code == kOverflow && got.location == 58);
+    FUZZ_CHECK(got.kind == Outcome::kFault && got.code == kOverflow &&
+               got.location == Step::kAdvanceLastQuote);
     return 0;
   }
   if (mode == 'R' && count <= 0) {
@@ -171,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(got.code == expected.code);
       // A single line past the limit may be refused as it is read.
       FUZZ_CHECK(got.location == expected.location ||
-                 (got.code == kOutOfTextSpace && got.location == 72 &&
+                 (got.code == kOutOfTextSpace && got.location == Step::kReadQuoteLine &&
                   std::any_of(lines.begin(), lines.end(),
                               [](const std::string& line) { return line.size() > kMaxText; })));
       break;

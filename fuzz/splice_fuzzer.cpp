@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(output == Rewritten(text, linuxFile) + afterData);
     return 0;
   }
-  int location = 0;
+  Step location = Step::kPassBegins;
   const CreditLines credits = ComposeCreditLines(state.siteText, location);
   std::string expected =
       linuxFile ? std::string(text.substr(0, found.start)) : fuzz::Widen(text.substr(0, found.start));

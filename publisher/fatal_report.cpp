@@ -15,74 +15,6 @@ long ClampToLong32(std::int64_t value) {
 
 Text Line(std::initializer_list<Item> items) { return FormatItems(items, kContinue); }
 
-// The file a step works on.
-enum class Subject { kNone, kConfig, kQuoteFile, kTargetList, kSource, kDestination };
-
-struct Step {
-  Text what;  // empty: a step this table does not know
-  Subject subject;
-};
-
-Step StepAt(const RunState& state) {
-  const int at = state.location;
-  switch (at) {
-    case 2:
-      return {"fault raised by the DEBUG word", Subject::kNone};
-    case 3:
-    case 66:
-      return {"cannot open configuration file", Subject::kConfig};
-    case 4:
-    case 8:
-      return {"cannot read configuration file", Subject::kConfig};
-    case 58:
-      return {"cannot advance the last quote number", Subject::kNone};
-    case 59:
-    case 67:
-    case 68:
-    case 69:
-      return {"cannot write configuration file", Subject::kConfig};
-    case 60:
-      return {"cannot open quote file", Subject::kQuoteFile};
-    case 73:
-      return {"a quote is longer than 32767 bytes in quote file", Subject::kQuoteFile};
-    case 77:
-      return {"quote" + NumberText(state.quoteNumberSought) + " is empty in quote file", Subject::kQuoteFile};
-    case 112:
-      return {"cannot open target list", Subject::kTargetList};
-    case 113:
-    case 117:
-    case 118:
-      return {"cannot read target list", Subject::kTargetList};
-    case 121:
-      return {"cannot open source file", Subject::kSource};
-    case 123:
-      return {"cannot create destination file", Subject::kDestination};
-    case 124:
-    case 127:
-    case 129:
-    case 135:
-    case 147:
-    case 148:
-      return {"cannot read source file", Subject::kSource};
-    case 122:  // the close that completes the target before
-    case 133:
-    case 137:
-    case 138:
-    case 141:
-    case 142:
-    case 143:
-    case 144:
-    case 149:
-    case 152:
-      return {"cannot write destination file", Subject::kDestination};
-    default:
-      break;
-  }
-  if (at >= 62 && at <= 79) return {"cannot read quote file", Subject::kQuoteFile};
-  if (at >= 80 && at <= 105) return {"cannot compose the quote block", Subject::kNone};
-  return {"", Subject::kNone};
-}
-
 Text SubjectName(const RunState& state, Subject subject) {
   switch (subject) {
     case Subject::kConfig:
@@ -95,6 +27,8 @@ Text SubjectName(const RunState& state, Subject subject) {
       return state.fields[1];
     case Subject::kDestination:
       return TrimTrailingBlanks(state.fields[2]);
+    case Subject::kConsole:
+      return "standard output";
     case Subject::kNone:
       break;
   }
@@ -109,27 +43,31 @@ Text DiagnosticLine(const RunState& state, const Fault& fault) {
                                                    : fault.description();
   // A fault with words of its own says what failed and names its file.
   if (fault.systemError() == 0 && !fault.description().empty()) return "pithyday: " + ShownName(error);
-  Step step = StepAt(state);
+  const StepText& step = TextOf(state.location);
+  Text what(step.what);
+  Subject subject = step.subject;
+  // The empty quote names its number.
+  if (state.location == Step::kTrimQuote) what = "quote" + NumberText(state.quoteNumberSought) + " " + what;
   // The file that failed names itself: the console, or a destination that was
   // completed after the next target line was read.
   Text file = fault.detail();
-  if (state.location == 1) {
-    step = {"cannot use the console", Subject::kNone};
-    file = "standard output";
+  if (subject == Subject::kConsole) {
+    file = SubjectName(state, subject);
   } else if (file == "CON") {
-    step = {"cannot write to the console", Subject::kNone};
+    what = "cannot write to the console";
+    subject = Subject::kNone;
     file = "standard output";
   } else if (file.empty()) {
-    file = SubjectName(state, step.subject);
-    if (file.empty() && step.subject != Subject::kNone) file = "(no name)";
+    file = SubjectName(state, subject);
+    if (file.empty() && subject != Subject::kNone) file = "(no name)";
   }
-  if (step.what.empty()) {
-    const Text where = " at location " + std::to_string(state.location);
+  if (what.empty()) {
+    const Text where = " at location " + std::to_string(LocationNumber(state.location));
     if (file.empty()) return "pithyday: " + error + where;
     return "pithyday: " + ShownName(file) + ": " + error + where;
   }
-  if (step.subject == Subject::kNone && file.empty()) return "pithyday: " + step.what + ": " + error;
-  return "pithyday: " + step.what + ": " + ShownName(file) + ": " + error;
+  if (subject == Subject::kNone && file.empty()) return "pithyday: " + what + ": " + error;
+  return "pithyday: " + what + ": " + ShownName(file) + ": " + error;
 }
 
 MemoryFigures MeasureMemory(const RunState& state) {
@@ -149,7 +87,7 @@ std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryF
   // No critical-error report exists here: no device name, word 0.
   lines.push_back(Line({"DEVICE REPORTING ERROR:", "", " Locus code", 0L}));
   Text description = "Error description not available for this error";
-  if (state.location == 121) {
+  if (state.location == Step::kOpenSource) {
     description = "Unable to open " + state.fields[1];
   } else if (!fault.description().empty()) {
     description = fault.description();
@@ -162,9 +100,10 @@ std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryF
   const auto address = reinterpret_cast<std::uintptr_t>(&state.quote);
   const long segment = static_cast<long>((address >> 16) & 0xFFFF);
   const long offset = static_cast<long>(address & 0xFFFF);
-  lines.push_back(Line({"FF:", static_cast<long>(state.channels.FreeChannel()),
-                        "LOC: ", HexText(state.location), " C$: ", HexText(segment), ":", HexText(offset),
-                        " 0:", memory.freeText, "-1:", memory.largestBlock, "-2:", memory.stackLeft}));
+  lines.push_back(
+      Line({"FF:", static_cast<long>(state.channels.FreeChannel()),
+            "LOC: ", HexText(LocationNumber(state.location)), " C$: ", HexText(segment), ":", HexText(offset),
+            " 0:", memory.freeText, "-1:", memory.largestBlock, "-2:", memory.stackLeft}));
   if (state.consoleReady == 0) {
     for (const char* warning :
          {"WARNING: ABNORMAL RESULT FROM ACCESSING DOS!", "WARNING: UNABLE TO REDIRECT OUTPUT!",

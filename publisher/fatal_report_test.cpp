@@ -45,7 +45,7 @@ struct Fixture {
 
 TEST(FatalReportTest, LinesOfTheReport) {
   Fixture f;
-  f.state.location = 2;
+  f.state.location = Step::kDebugWord;
   const auto lines = ReportLines(f.state, Fault(kIllegalCall), kMemory, true);
   const std::vector<Text> head = {
       "PITHYDAY: There has been an error while executing program ID:",
@@ -77,11 +77,11 @@ TEST(FatalReportTest, FreeTextOfTheQuoteThenOfTheBlock) {
 TEST(FatalReportTest, UnableToOpenAtLocation121Only) {
   Fixture f;
   f.state.fields[1] = "C:\\BBS\\NEWS.SRC";
-  f.state.location = 121;
+  f.state.location = Step::kOpenSource;
   EXPECT_EQ(ReportLines(f.state, Fault(kFileNotFound), kMemory, true)[5],
             "Error description:Unable to open C:\\BBS\\NEWS.SRC");
   EXPECT_EQ(ReportLines(f.state, Fault(kFileNotFound), kMemory, true)[3], "Internal error number:  105 ");
-  f.state.location = 123;
+  f.state.location = Step::kCreateDestination;
   EXPECT_EQ(ReportLines(f.state, Fault(kPathNotFound), kMemory, true)[5],
             "Error description:Error description not available for this error");
   EXPECT_NE(ReportLines(f.state, Fault(kPathNotFound), kMemory, true)[8].find("LOC: 7B "), std::string::npos);
@@ -129,7 +129,7 @@ TEST(FatalReportTest, LogLineAndPrompt) {
   const Text prompt = "PRESS Y for a description of the error, any other key to exit...";
   for (const auto& c : cases) {
     Fixture f;
-    f.state.location = 2;
+    f.state.location = Step::kDebugWord;
     FakeScreen screen("n", c.terminal, c.keyboard);
     EXPECT_EQ(ReportFatalError(f.state, Fault(kIllegalCall), screen), kExitFault);
     const std::string name = std::string(c.terminal ? "terminal" : "log") + (c.keyboard ? ", keyboard" : "");
@@ -146,44 +146,48 @@ TEST(FatalReportTest, LogLineAndPrompt) {
 // system's error text; the file the fault names itself wins over the step's.
 TEST(FatalReportTest, DiagnosticLines) {
   const struct {
-    int location;
+    Step location;
     Fault fault;
     std::string line;
   } cases[] = {
-      {60, Fault(kFileNotFound, "/srv/bbs/QUOTES.TXT", ENOENT),
+      {Step::kOpenQuoteFile, Fault(kFileNotFound, "/srv/bbs/QUOTES.TXT", ENOENT),
        "pithyday: cannot open quote file: /srv/bbs/QUOTES.TXT: No such file or directory"},
-      {3, Fault(kPermissionDenied, "PITHYDAY.CFG", EACCES),
+      {Step::kOpenConfig, Fault(kPermissionDenied, "PITHYDAY.CFG", EACCES),
        "pithyday: cannot open configuration file: PITHYDAY.CFG: Permission denied"},
-      {3, Fault(kPermissionDenied, "PITHYDAY.CFG"),
+      {Step::kOpenConfig, Fault(kPermissionDenied, "PITHYDAY.CFG"),
        "pithyday: cannot open configuration file: PITHYDAY.CFG: Permission denied"},
-      {72, Fault(kDeviceIoError, "", EIO),
+      {Step::kReadQuoteLine, Fault(kDeviceIoError, "", EIO),
        "pithyday: cannot read quote file: QUOTES.TXT: Input/output error"},
-      {73, Fault(kOutOfTextSpace),
+      {Step::kAppendQuoteLine, Fault(kOutOfTextSpace),
        "pithyday: a quote is longer than 32767 bytes in quote file: QUOTES.TXT: Out of string space"},
-      {77, Fault(kIllegalCall),
+      {Step::kTrimQuote, Fault(kIllegalCall),
        "pithyday: quote 4 is empty in quote file: QUOTES.TXT: Illegal function call"},
-      {112, Fault(kFileNotFound, "PITHYDAY.FIL", ENOENT),
+      {Step::kOpenTargetList, Fault(kFileNotFound, "PITHYDAY.FIL", ENOENT),
        "pithyday: cannot open target list: PITHYDAY.FIL: No such file or directory"},
-      {121, Fault(kFileNotFound, "NEWS\x1B[2J.SRC", ENOENT),
+      {Step::kOpenSource, Fault(kFileNotFound, "NEWS\x1B[2J.SRC", ENOENT),
        "pithyday: cannot open source file: NEWS?[2J.SRC: No such file or directory"},
-      {121, Fault(kBadFileName), "pithyday: cannot open source file: (no name): Bad file name"},
-      {123, Fault(kPathNotFound, "NODIR/B.TXT", ENOENT),
+      {Step::kOpenSource, Fault(kBadFileName), "pithyday: cannot open source file: (no name): Bad file name"},
+      {Step::kCreateDestination, Fault(kPathNotFound, "NODIR/B.TXT", ENOENT),
        "pithyday: cannot create destination file: NODIR/B.TXT: No such file or directory"},
-      {123, Fault::Described(kPathFileAccessError, "Destination A.TXT is the source file itself"),
+      {Step::kCreateDestination,
+       Fault::Described(kPathFileAccessError, "Destination A.TXT is the source file itself"),
        "pithyday: Destination A.TXT is the source file itself"},
-      {133, Fault(kDiskFull, "", ENOSPC),
+      {Step::kCopyLine, Fault(kDiskFull, "", ENOSPC),
        "pithyday: cannot write destination file: B.TXT: No space left on device"},
-      {122, Fault(kDiskFull, "OLD.BBS", ENOSPC),
+      {Step::kCloseDestination, Fault(kDiskFull, "OLD.BBS", ENOSPC),
        "pithyday: cannot write destination file: OLD.BBS: No space left on device"},
-      {119, Fault(kDeviceIoError, "CON", EPIPE),
+      {Step::kShowTarget, Fault(kDeviceIoError, "CON", EPIPE),
        "pithyday: cannot write to the console: standard output: Broken pipe"},
-      {1, Fault(kDeviceUnavailable, "", EBADF),
+      {Step::kOpenConsole, Fault(kDeviceUnavailable, "", EBADF),
        "pithyday: cannot use the console: standard output: Bad file descriptor"},
-      {2, Fault(kIllegalCall), "pithyday: fault raised by the DEBUG word: Illegal function call"},
-      {85, Fault(kOutOfTextSpace), "pithyday: cannot compose the quote block: Out of string space"},
-      {17, Fault(kOverflow), "pithyday: Overflow at location 17"},
-      {150, Fault(kDiskFull, "NEWS.BBS", ENOSPC),
-       "pithyday: NEWS.BBS: No space left on device at location 150"},
+      {Step::kDebugWord, Fault(kIllegalCall),
+       "pithyday: fault raised by the DEBUG word: Illegal function call"},
+      {Step::kDayOfYearLine, Fault(kOutOfTextSpace),
+       "pithyday: cannot compose the quote block: Out of string space"},
+      // Steps without words of their own are shown by their number.
+      {Step::kFinalClose, Fault(kOverflow), "pithyday: Overflow at location 152"},
+      {Step::kSourceEmptyEnd, Fault(kDiskFull, "NEWS.BBS", ENOSPC),
+       "pithyday: NEWS.BBS: No space left on device at location 125"},
   };
   for (const auto& c : cases) {
     Fixture f;

@@ -33,57 +33,57 @@ Text FirstCreditLine(std::string_view frame, std::string_view siteText) {
 bool SwitchOn(char field) { return UpperCase(std::string_view(&field, 1)) == "Y"; }
 
 Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
-                       int& location) {
+                       Step& location) {
   Text block = quote;
-  location = 80;
+  location = Step::kEndQuoteLine;
   AppendText(block, kCRLF);
 
-  location = 81;
+  location = Step::kDateSwitch;
   if (SwitchOn(includeDate)) {
-    location = 82;
+    location = Step::kDateLine;
     const Text day = MidText(date, 4, 2);  // keeps its leading zero: "05"
     AppendText(block, kCRLF + "Quote created on: " + WeekdayName(date) + ", " + MonthName(date) + " " + day +
                           ", " + RightText(date, 4) + kCRLF);
   }
 
-  location = 84;
+  location = Step::kDayInfoSwitch;
   if (SwitchOn(includeDayInfo)) {
-    location = 85;
+    location = Step::kDayOfYearLine;
     const long dayOfYear = DayOfYear(date);
     AppendText(block,
                "Information on: " + date + " It is the" + NumberText(dayOfYear) + " day in the year" + kCRLF);
-    location = 86;
+    location = Step::kDayOfCenturyText;
     AppendText(block, "It is the" + NumberText(DayOfCentury(date)) + " day of the century. ");
-    location = 87;
+    location = Step::kChristmasPastTest;
     if (dayOfYear > kChristmasDay) {
-      location = 88;
+      location = Step::kChristmasPast;
       AppendText(block, "Christmas was" + NumberText(dayOfYear - kChristmasDay) + " days ago!");
     }
-    location = 90;
+    location = Step::kChristmasAheadTest;
     if (dayOfYear < kChristmasDay) {
-      location = 91;
+      location = Step::kChristmasAhead;
       AppendText(block, "Christmas is" + NumberText(kChristmasDay - dayOfYear) + " days from now!");
     }
-    location = 93;
+    location = Step::kChristmasTodayTest;
     if (dayOfYear == kChristmasDay) {
-      location = 94;
+      location = Step::kChristmasToday;
       AppendText(block, "It's CHRISTMAS!!!!!!!");
     }
   }
   return block;
 }
 
-CreditLines ComposeCreditLines(std::string_view siteText, int& location) {
+CreditLines ComposeCreditLines(std::string_view siteText, Step& location) {
   const Text star = "*";
   const Text square = CharText(254);
   CreditLines lines;
-  location = 103;
+  location = Step::kCreditStyle0;
   lines.style0 = FirstCreditLine(star, siteText);
   AppendText(lines.style0, kCRLF + NoticeLine(star));
-  location = 104;
+  location = Step::kCreditStyle1;
   lines.style1 = FirstCreditLine(square, siteText);
   AppendText(lines.style1, kCRLF + NoticeLine(square));
-  location = 105;
+  location = Step::kCreditStyle2;
   lines.style2 = kESC + "[31;44;1m";
   AppendText(lines.style2, FirstCreditLine(square, siteText));
   AppendText(lines.style2, kCRLF + NoticeLine(square) + kESC + "[0m");

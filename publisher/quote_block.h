@@ -5,7 +5,7 @@
 //
 // Everything here is a pure function of its arguments (today's date comes in
 // as its "MM-DD-YYYY" text) so that any day can be composed in a test. Each
-// numbered step sets the caller's location variable as it begins, for the
+// step (publisher/steps.h) sets the caller's location as it begins, for the
 // fatal error report; a fault leaves the location of its step.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/text_conventions.h"
+#include "publisher/steps.h"
 
 namespace pithy {
 
@@ -21,11 +22,11 @@ bool SwitchOn(char field);
 
 // The quote block: the quote text and CR LF, then the date line (with an
 // empty line before it) when includeDate is on, then the day information when
-// includeDayInfo is on. Locations 80 to 94. Appends beyond 32767 bytes are
-// fault 14; a date the calendar refuses throws CalendarRefusal
-// (calendar/calendar.h).
+// includeDayInfo is on. Steps kEndQuoteLine to kChristmasToday. Appends
+// beyond 32767 bytes are fault kOutOfTextSpace; a date the calendar refuses
+// throws CalendarRefusal (calendar/calendar.h).
 Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, char includeDayInfo,
-                       int& location);
+                       Step& location);
 
 // The credit line of each target style: 0 plain ASCII, 1 framed by the IBM
 // graphics square (byte 254), 2 as 1 in ANSI colour (red on blue, bold),
@@ -34,8 +35,9 @@ struct CreditLines {
   Text style0, style1, style2;
 };
 
-// The credit lines around the sysop's site text. Locations 103 to 105.
-CreditLines ComposeCreditLines(std::string_view siteText, int& location);
+// The credit lines around the sysop's site text. Steps kCreditStyle0 to
+// kCreditStyle2.
+CreditLines ComposeCreditLines(std::string_view siteText, Step& location);
 
 // The longest site text: "* PITHYDAY 4.03 * " + site + " *" then fills 76
 // columns, so the first credit line fits an 80-column screen with room for

@@ -13,7 +13,7 @@ namespace {
 // Composes, keeping the location of the last step begun.
 struct Composed {
   Text block;
-  int location = 0;
+  Step location = Step::kPassBegins;
 };
 
 Composed Compose(const Text& quote, const Text& date, char includeDate, char includeDayInfo) {
@@ -35,20 +35,20 @@ TEST(QuoteBlockTest, BothSwitchesOnByteForByte) {
             "Quote created on: Sunday, September 20, 1992\r\n"
             "Information on: 09-20-1992 It is the 264 day in the year\r\n"
             "It is the 33866 day of the century. Christmas is 95 days from now!");
-  EXPECT_EQ(composed.location, 93);
+  EXPECT_EQ(composed.location, Step::kChristmasTodayTest);
 }
 
 TEST(QuoteBlockTest, SwitchCombinations) {
   const struct {
     char includeDate, includeDayInfo;
     Text block;
-    int location;
+    Step location;
   } cases[] = {
-      {'N', 'N', "Be kind.\r\n", 84},
-      {'y', '\0', "Be kind.\r\n" + kDateLine, 84},
-      {' ', 'y', "Be kind.\r\n" + kDayInfo, 93},
-      {'Y', 'n', "Be kind.\r\n" + kDateLine, 84},
-      {'\0', 'Y', "Be kind.\r\n" + kDayInfo, 93},
+      {'N', 'N', "Be kind.\r\n", Step::kDayInfoSwitch},
+      {'y', '\0', "Be kind.\r\n" + kDateLine, Step::kDayInfoSwitch},
+      {' ', 'y', "Be kind.\r\n" + kDayInfo, Step::kChristmasTodayTest},
+      {'Y', 'n', "Be kind.\r\n" + kDateLine, Step::kDayInfoSwitch},
+      {'\0', 'Y', "Be kind.\r\n" + kDayInfo, Step::kChristmasTodayTest},
   };
   for (const auto& c : cases) {
     const Composed composed = Compose("Be kind.", "09-20-1992", c.includeDate, c.includeDayInfo);
@@ -62,15 +62,15 @@ TEST(QuoteBlockTest, ChristmasCountdown) {
   const struct {
     const char* date;
     const char* ending;
-    int location;  // of the last step begun
+    Step location;  // of the last step begun
   } cases[] = {
-      {"12-25-1991", " day of the century. It's CHRISTMAS!!!!!!!", 94},
-      {"12-24-1991", " day of the century. Christmas is 1 days from now!", 93},
-      {"12-24-1992", " day of the century. It's CHRISTMAS!!!!!!!", 94},
-      {"12-25-1992", " day of the century. Christmas was 1 days ago!", 93},
-      {"12-31-1992", " day of the century. Christmas was 7 days ago!", 93},
-      {"01-01-1993", " day of the century. Christmas is 358 days from now!", 93},
-      {"01-01-2000", " day of the century. Christmas is 358 days from now!", 93},
+      {"12-25-1991", " day of the century. It's CHRISTMAS!!!!!!!", Step::kChristmasToday},
+      {"12-24-1991", " day of the century. Christmas is 1 days from now!", Step::kChristmasTodayTest},
+      {"12-24-1992", " day of the century. It's CHRISTMAS!!!!!!!", Step::kChristmasToday},
+      {"12-25-1992", " day of the century. Christmas was 1 days ago!", Step::kChristmasTodayTest},
+      {"12-31-1992", " day of the century. Christmas was 7 days ago!", Step::kChristmasTodayTest},
+      {"01-01-1993", " day of the century. Christmas is 358 days from now!", Step::kChristmasTodayTest},
+      {"01-01-2000", " day of the century. Christmas is 358 days from now!", Step::kChristmasTodayTest},
   };
   for (const auto& c : cases) {
     const Composed composed = Compose("Q", c.date, 'N', 'Y');
@@ -92,22 +92,22 @@ TEST(QuoteBlockTest, StopsAtTheStepThatFails) {
     const char* date;
     char includeDate, includeDayInfo;
     const char* stop;
-    int location;
+    Step location;
   } cases[] = {
-      {32765, "09-20-1992", 'N', 'N', "", 84},
-      {32766, "09-20-1992", 'N', 'N', "fault 14", 80},
-      {32765, "09-20-1992", 'Y', 'N', "fault 14", 82},
-      {32708, "09-20-1992", 'N', 'Y', "fault 14", 85},
-      {32707, "09-20-1992", 'N', 'Y', "fault 14", 86},
-      {32642, "09-20-1992", 'N', 'Y', "fault 14", 91},
-      {32641, "09-20-1992", 'N', 'Y', "", 93},
-      {1, "09-20-1582", 'Y', 'Y', "Date2Julian: Year is less than 1583", 82},
-      {1, "09-20-1583", 'N', 'Y', "Date2Julian: Year is less than 1583", 85},
-      {1, "09-20-1599", 'N', 'Y', "Date2Julian: Year is less than 1583", 86},
-      {1, "09-20-32768", 'Y', 'N', "fault 6", 82},
+      {32765, "09-20-1992", 'N', 'N', "", Step::kDayInfoSwitch},
+      {32766, "09-20-1992", 'N', 'N', "fault 14", Step::kEndQuoteLine},
+      {32765, "09-20-1992", 'Y', 'N', "fault 14", Step::kDateLine},
+      {32708, "09-20-1992", 'N', 'Y', "fault 14", Step::kDayOfYearLine},
+      {32707, "09-20-1992", 'N', 'Y', "fault 14", Step::kDayOfCenturyText},
+      {32642, "09-20-1992", 'N', 'Y', "fault 14", Step::kChristmasAhead},
+      {32641, "09-20-1992", 'N', 'Y', "", Step::kChristmasTodayTest},
+      {1, "09-20-1582", 'Y', 'Y', "Date2Julian: Year is less than 1583", Step::kDateLine},
+      {1, "09-20-1583", 'N', 'Y', "Date2Julian: Year is less than 1583", Step::kDayOfYearLine},
+      {1, "09-20-1599", 'N', 'Y', "Date2Julian: Year is less than 1583", Step::kDayOfCenturyText},
+      {1, "09-20-32768", 'Y', 'N', "fault 6", Step::kDateLine},
   };
   for (const auto& c : cases) {
-    int location = 0;
+    Step location = Step::kPassBegins;
     std::string stop;
     try {
       ComposeQuoteBlock(Text(c.quoteLength, 'q'), c.date, c.includeDate, c.includeDayInfo, location);
@@ -136,18 +136,18 @@ TEST(CreditLinesTest, ThreeStyles) {
        "\x1b[31;44;1m\xFE PITHYDAY 4.03 \xFE  \xFE\r\n" + kNotice1 + "\x1b[0m"},
   };
   for (const auto& c : cases) {
-    int location = 0;
+    Step location = Step::kPassBegins;
     const CreditLines lines = ComposeCreditLines(c.site, location);
     EXPECT_EQ(lines.style0, c.style0) << c.site;
     EXPECT_EQ(lines.style1, c.style1) << c.site;
     EXPECT_EQ(lines.style2, c.style2) << c.site;
-    EXPECT_EQ(location, 105);
+    EXPECT_EQ(location, Step::kCreditStyle2);
   }
   for (unsigned char byte : kNotice0) EXPECT_TRUE(byte >= 32 && byte < 127) << int{byte};
 }
 
 TEST(CreditLinesTest, LongestSiteTextFillsSeventySixColumns) {
-  int location = 0;
+  Step location = Step::kPassBegins;
   const CreditLines lines = ComposeCreditLines(LimitSiteText(Text(80, 'x')), location);
   EXPECT_EQ(lines.style0.find('\r'), 76u);
 }

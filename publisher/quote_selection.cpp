@@ -26,15 +26,15 @@ std::int32_t DrawQuoteNumber(platform::Clock& clock, Random& random, std::int32_
 namespace {
 
 [[noreturn]] void RunOut(RunState& state) {
-  state.location = 66;
+  state.location = Step::kReopenConfig;
   OpenConfig(state.channels, kResetChannel, platform::Sharing::kDenyWrite);
-  state.location = 67;
+  state.location = Step::kResetLastQuote;
   state.record.SetLastQuote(0);
-  state.location = 68;
+  state.location = Step::kWriteResetConfig;
   WriteConfig(state.channels, kResetChannel, state.record);
-  state.location = 69;
+  state.location = Step::kCloseResetConfig;
   state.channels.Close(kResetChannel);
-  state.location = 70;
+  state.location = Step::kRestart;
   if (!state.restarted) throw RestartRun{state.quoteNumberSought};
   // A pass after a restart that runs out again would run out every time:
   // the file holds no complete quote for the number this pass looked for.
@@ -48,16 +48,16 @@ namespace {
 
 void SelectQuote(RunState& state) {
   ConfigRecord& record = state.record;
-  state.location = 57;
+  state.location = Step::kQuoteMode;
   if (record.QuoteMode() == 'S') {
-    state.location = 58;
+    state.location = Step::kAdvanceLastQuote;
     const long next = static_cast<long>(record.LastQuote()) + 1;
     if (next > 2147483647L) throw Fault(kOverflow);
     record.SetLastQuote(static_cast<std::int32_t>(next));
-    state.location = 59;
+    state.location = Step::kStoreLastQuote;
     WriteConfig(state.channels, kConfigChannel, record);
   }
-  state.location = 60;
+  state.location = Step::kCloseConfig;
   state.channels.Close(kConfigChannel);
   if (record.QuoteMode() == 'R') {
     if (record.QuoteCount() == 0) {
@@ -79,47 +79,46 @@ void SelectQuote(RunState& state) {
   state.WriteConsole({"Quote number:", static_cast<long>(wanted), "chosen(",
                       record.QuoteMode() == 'R' ? "Random" : "Sequential", ")... Searching for quote..."});
 
+  state.location = Step::kOpenQuoteFile;
   state.channels.Open(kQuoteChannel, record.QuotePath(), kModeInput, platform::Sharing::kDenyWrite);
   Channels& channels = state.channels;
   // The quotes before the wanted one are only measured: the text limit holds
   // for every quote, but nothing is copied until the wanted quote comes. A
   // number that names no quote (0 or below) is looked for to the end.
-  state.location = 62;
+  state.location = Step::kBeginQuote;
   state.quote.clear();
-  state.location = 63;
+  state.location = Step::kCountQuote;
   const std::int64_t before = wanted > 0 ? wanted - 1 : INT64_MAX;
-  state.location = 72;
+  state.location = Step::kReadQuoteLine;
   const LineReader::Blocks skipped = channels.SkipBlocks(kQuoteChannel, before, kMaxText);
-  state.location = 73;
+  state.location = Step::kAppendQuoteLine;
   if (skipped.overLimit) throw Fault(kOutOfTextSpace);
-  state.location = 65;
   if (skipped.closed != before) RunOut(state);
   for (;;) {
-    state.location = 65;
+    state.location = Step::kQuoteFileAtEnd;
     bool atEnd;
     try {
       atEnd = channels.AtEnd(kQuoteChannel);
     } catch (const Fault&) {
       // Looking for the end reads ahead; what fails there is a read failure.
-      state.location = 72;
+      state.location = Step::kReadQuoteLine;
       throw;
     }
     if (atEnd) RunOut(state);
-    state.location = 72;
+    state.location = Step::kReadQuoteLine;
     Text line = channels.ReadLine(kQuoteChannel);
     if (line.empty()) break;
-    state.location = 73;
+    state.location = Step::kAppendQuoteLine;
     AppendText(state.quote, line);
     AppendText(state.quote, kCRLF);
   }
-  state.location = 75;
   // An empty quote has no line end to take off.
-  state.location = 77;
+  state.location = Step::kTrimQuote;
   if (state.quote.size() < 2) throw Fault(kIllegalCall);
   state.quote.resize(state.quote.size() - 2);
-  state.location = 78;
+  state.location = Step::kShowQuoteLabel;
   state.WriteConsole({"Quote:"});
-  state.location = 79;
+  state.location = Step::kShowQuote;
   state.WriteConsole({state.quote});
 }
 

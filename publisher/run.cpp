@@ -33,36 +33,36 @@ void LockBoard(RunState& state) {
 // the restart leave by exception.
 int RunPass(RunState& state, const Text& command) {
   try {
-    state.location = 1;
+    state.location = Step::kOpenConsole;
     state.channels.Open(kConsoleChannel, "CON", kModeOutput);
     if (command == "/?") {
       for (const char* line : kUsageLines) state.WriteConsole({line});
       throw EndRun{kExitNormal};
     }
     state.consoleReady = 1;
-    state.location = 2;
+    state.location = Step::kDebugWord;
     if (UpperCase(command) == "DEBUG") RaiseFault(0);
     state.WriteConsole({kBanner});
     if (DesqviewVersion() != -1.0f) state.WriteConsoleBytes(DesqviewLine(DesqviewVersion()));
 
-    state.location = 3;
+    state.location = Step::kOpenConfig;
     LockBoard(state);
     OpenConfig(state.channels, kConfigChannel, platform::Sharing::kDenyWrite);
-    state.location = 4;
+    state.location = Step::kConfigLength;
     if (!ConfigLengthOk(state.channels, kConfigChannel)) {
-      state.location = 5;
+      state.location = Step::kConfigMissingLine;
       state.WriteConsole(
           {"\x07"
            "Configuration file missing. Run PITHYSET"});
-      state.location = 6;
+      state.location = Step::kConfigMissingEnd;
       throw EndRun{kExitStopped};
     }
-    state.location = 8;
+    state.location = Step::kReadConfig;
     ReadConfig(state.channels, kConfigChannel, state.record);
 
     SelectQuote(state);
     PublishTargets(state);
-    state.location = 152;
+    state.location = Step::kFinalClose;
     state.channels.CloseAll();
     return kExitNormal;
   } catch (const EndRun& end) {

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "publisher/diagnostics.h"
 #include "publisher/field_splitter.h"
+#include "publisher/steps.h"
 
 namespace pithy {
 
@@ -47,8 +48,8 @@ struct RunState {
   Text block;
   // The key the sysop answered the fault report with.
   Text keyAnswer;
-  // The number of the step under way, shown by the fault report.
-  int location = 0;
+  // The step under way, shown by the fault report.
+  Step location = Step::kPassBegins;
   // 1 once the usage check is passed: from then on the console can be used.
   int consoleReady = 0;
   // The field array of the target list: slots 1 to 5, never cleared between

@@ -38,10 +38,10 @@ void WriteAsLine(RunState& state, const SplicedTexts& texts, const Text& text) {
 void CopyAfterData(RunState& state) {
   char piece[8192];
   for (;;) {
-    state.location = 148;
+    state.location = Step::kReadRestLine;
     const std::size_t got = state.channels.ReadAfterData(kSourceChannel, piece, sizeof piece);
     if (got == 0) return;
-    state.location = 149;
+    state.location = Step::kCopyRestLine;
     state.channels.Write(kDestinationChannel, std::string_view(piece, got));
   }
 }
@@ -57,13 +57,13 @@ void WarnOfBlanks(RunState& state, const Text& destination) {
 void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text& source,
                   const Text& destination, const Text& marker, const Text& style) {
   Channels& channels = state.channels;
-  state.location = 120;
+  state.location = Step::kCloseSource;
   channels.Close(kSourceChannel);
-  state.location = 121;
+  state.location = Step::kOpenSource;
   channels.Open(kSourceChannel, source, kModeInput);
-  // File number 2 was closed, at location 122, when the previous target was
-  // finished.
-  state.location = 123;
+  // File number 2 was closed (Step::kCloseDestination) when the previous
+  // target was finished.
+  state.location = Step::kCreateDestination;
   // Writing a destination over its own source would destroy the source that
   // serves again tomorrow: refuse before anything is written.
   const Text destinationName = TrimTrailingBlanks(destination);
@@ -73,56 +73,54 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
   }
   channels.Open(kDestinationChannel, destination, kModeOutput, platform::Sharing::kShared, 0,
                 Replacement::kAtClose);
-  state.location = 124;
+  state.location = Step::kSourceEmptyTest;
   if (channels.AtEnd(kSourceChannel)) {
-    state.location = 125;
+    state.location = Step::kSourceEmptyEnd;
     state.WriteConsole({"File " + ShownName(source) + " is 0 bytes long! Terminating!"});
     throw EndRun{kExitStopped};
   }
   const SplicedTexts& texts = spliced[channels.Convention(kSourceChannel) == LineConvention::kDos ? 0 : 1];
   const CreditLines& credits = texts.credits;
-  state.location = 127;
+  state.location = Step::kSearchMarker;
   bool matched = false;
   // One text holds each line in turn: a screen has thousands of lines a
   // night, and none of them needs room of its own.
   Text line;
   do {
-    state.location = 129;
+    state.location = Step::kReadSourceLine;
     channels.ReadLine(kSourceChannel, line);
-    state.location = 130;
+    state.location = Step::kFindMarker;
     if (FindText(line, marker) != 0) {
-      state.location = 131;
+      state.location = Step::kMarkerFound;
       matched = true;
     } else {
-      state.location = 133;
+      state.location = Step::kCopyLine;
       WriteAsLine(state, texts, line);
     }
-    state.location = 135;
+    state.location = Step::kSourceAtEnd;
   } while (!matched && !channels.AtEnd(kSourceChannel));
-  state.location = 136;
+  state.location = Step::kMatchTest;
   if (matched) {
-    state.location = 137;
+    state.location = Step::kWriteBlock;
     WriteAsLine(state, texts, texts.block);
     if (style == "0") {
-      state.location = 138;
+      state.location = Step::kWriteCredit0;
       WriteAsLine(state, texts, credits.style0);
     } else if (style == "1") {
-      state.location = 141;
-      state.location = 142;
+      state.location = Step::kWriteCredit1;
       WriteAsLine(state, texts, credits.style1);
     } else if (style == "2") {
-      state.location = 143;
-      state.location = 144;
+      state.location = Step::kWriteCredit2;
       WriteAsLine(state, texts, credits.style2);
     }
   }
-  state.location = 147;
+  state.location = Step::kRestAtEnd;
   while (!channels.AtEnd(kSourceChannel)) {
-    state.location = 148;
+    state.location = Step::kReadRestLine;
     channels.ReadLine(kSourceChannel, line);
-    state.location = 149;
+    state.location = Step::kCopyRestLine;
     WriteAsLine(state, texts, line);
-    state.location = 147;
+    state.location = Step::kRestAtEnd;
   }
   CopyAfterData(state);
   if (!matched) {
@@ -131,7 +129,7 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
   }
   // The copy is complete: it takes the old destination's place now, before
   // the next target line is read, so that no later failure can cost it.
-  state.location = 122;
+  state.location = Step::kCloseDestination;
   channels.Close(kDestinationChannel);
 }
 
@@ -151,23 +149,23 @@ void PublishTargets(RunState& state) {
   };
 
   Channels& channels = state.channels;
-  state.location = 112;
+  state.location = Step::kOpenTargetList;
   channels.Open(kTargetListChannel, kTargetListName, kModeInput);
-  state.location = 113;
+  state.location = Step::kTargetListEmptyTest;
   if (channels.AtEnd(kTargetListChannel)) {
-    state.location = 114;
+    state.location = Step::kTargetListEmptyLine;
     state.WriteConsole({"PITHYDAY.FIL empty!"});
-    state.location = 115;
+    state.location = Step::kTargetListEmptyEnd;
     throw EndRun{kExitStopped};
   }
   for (;;) {
-    state.location = 117;
+    state.location = Step::kTargetListAtEnd;
     if (channels.AtEnd(kTargetListChannel)) break;
-    state.location = 118;
+    state.location = Step::kReadTargetLine;
     SplitFields(channels.ReadLine(kTargetListChannel), ",", state.fields);
     const Text& source = state.fields[1];
     const Text& destination = state.fields[2];
-    state.location = 119;
+    state.location = Step::kShowTarget;
     state.WriteConsole({ShownName(source) + " >>> " + ShownName(destination)});
     WarnOfBlanks(state, destination);
     SpliceTarget(state, spliced, source, destination, state.fields[3], state.fields[4]);
