@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -94,9 +95,24 @@ struct ExclusiveLock {
   std::unique_ptr<FileLock> lock;
 };
 
+// What a name leads to.
+enum class FileKind { kMissing, kRegular, kDirectory, kLink, kOther };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // What the name is: with followLinks, what a symbolic link leads to (a
+  // dangling one is missing); without, kLink for the link itself. A file
+  // system that cannot tell takes every name for a regular file, and Open
+  // decides.
+  virtual FileKind KindOf(const std::string& name, bool followLinks = true) {
+    (void)name;
+    (void)followLinks;
+    return FileKind::kRegular;
+  }
+  // The names in a directory, "." and ".." left out, in no particular order.
+  // A fault when it cannot be read.
+  virtual std::vector<std::string> ListDirectory(const std::string& name);
   // The name is used as given (the caller drops trailing blanks). "CON" with
   // kOutput is the console: standard output.
   virtual std::unique_ptr<File> Open(const std::string& name, Access access,

@@ -550,6 +550,31 @@ class PosixFileSystem final : public FileSystem {
     return file;
   }
 
+  FileKind KindOf(const std::string& name, bool followLinks) override {
+    struct stat st {};
+    if ((followLinks ? stat(name.c_str(), &st) : lstat(name.c_str(), &st)) != 0) return FileKind::kMissing;
+    if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+    if (S_ISDIR(st.st_mode)) return FileKind::kDirectory;
+    if (S_ISLNK(st.st_mode)) return FileKind::kLink;
+    return FileKind::kOther;
+  }
+
+  std::vector<std::string> ListDirectory(const std::string& name) override {
+    DIR* listing = opendir(name.c_str());
+    if (listing == nullptr) FailOpen(errno, name);
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(listing)) {
+      const std::string entryName = entry->d_name;
+      if (entryName != "." && entryName != "..") names.push_back(entryName);
+      errno = 0;
+    }
+    const int err = errno;
+    closedir(listing);
+    if (err != 0) Fail(err, name);
+    return names;
+  }
+
   ExclusiveLock LockExclusive(const std::string& name, std::chrono::milliseconds wait) override {
     const int fd = calls_.Open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -573,6 +598,10 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+std::vector<std::string> FileSystem::ListDirectory(const std::string& name) {
+  throw pithy::Fault(pithy::kPathFileAccessError, name);
+}
 
 FileSystem& PosixFileSystem() {
   static class PosixFileSystem fs(nullptr);

@@ -6,6 +6,8 @@
 #include "common/line_reader.h"
 #include "common/quote_count.h"
 #include "common/text_conventions.h"
+#include "quote/collection_reader.h"
+#include "quote/import.h"
 
 namespace pithy {
 
@@ -50,60 +52,114 @@ std::string Plural(long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The kinds of finding, each shown for its first kShownPerKind lines.
+enum Kind {
+  kEmptyQuotes,
+  kLfWithoutCr,
+  kCrInLinuxFile,
+  kSeparator,
+  kControlByte,
+  kTooWide,
+  kTooManyLines,
+  kOnce,  // findings that can be made once only
+  kKinds,
+};
+
+// The kind, as the line that counts what was not shown names it.
+constexpr const char* kKindNames[kKinds] = {
+    "runs of empty lines",      "LFs without CR", "CRs in a file of LF line ends", "\"%\" lines in quotes",
+    "lines with control bytes", "lines too wide", "quotes with too many lines",    "",
+};
+
 }  // namespace
 
-bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& report) {
+CheckResult CheckQuoteFile(platform::File& file, std::string_view name, std::string& report,
+                           const CheckOptions& options) {
   WatchedFile watched(file);
   LineReader reader(watched);
   const std::string at = std::string(name) + ":";
-  bool sound = true;
-  const auto say = [&](long line, const std::string& what) {
+  CheckResult result;
+  long told[kKinds] = {};
+  const auto say = [&](Kind kind, long line, const std::string& what) {
+    result.sound = false;
+    if (kind != kOnce && ++told[kind] > kShownPerKind) return;
     report += at + (line > 0 ? std::to_string(line) + ":" : "") + " " + what + "\n";
-    sound = false;
   };
 
-  long line = 1;         // the next line as an editor numbers it: LF ends a line there
-  long quote = 1;        // the number of the quote being collected
-  long quoteLine = 0;    // its first line; 0 while it has none
-  std::size_t held = 0;  // its bytes as the publisher holds them, CR LF after each line
-  long complete = 0;
-  long emptyFirst = 0;  // a run of empty quotes: the first one's number,
-  long emptyLine = 0;   // the line that ends it,
-  long emptyCount = 0;  // and how many there are
+  long line = 1;          // the next line as an editor numbers it: LF ends a line there
+  long quote = 1;         // the number of the quote being collected
+  long quoteLine = 0;     // its first line; 0 while it has none
+  std::size_t held = 0;   // its bytes as the publisher holds them, CR LF after each line
+  std::size_t lines = 0;  // its lines
+  long emptyFirst = 0;    // a run of empty quotes: the first one's number,
+  long emptyLine = 0;     // the line that ends it,
+  long emptyCount = 0;    // and how many there are
   long stoppedAt = 0;
 
   const auto endEmptyRun = [&] {
     if (emptyCount == 0) return;
     const std::string where = emptyFirst == 1 ? " at the start: " : " after an empty line: ";
     if (emptyCount == 1) {
-      say(emptyLine, "empty line" + where + "quote " + std::to_string(emptyFirst) +
-                         " is empty, and choosing it ends in the fault report");
+      say(kEmptyQuotes, emptyLine,
+          "empty line" + where + "quote " + std::to_string(emptyFirst) +
+              " is empty, and choosing it ends in the fault report");
     } else {
-      say(emptyLine, std::to_string(emptyCount) + " empty lines" + where + "quotes " +
-                         std::to_string(emptyFirst) + " to " + std::to_string(emptyFirst + emptyCount - 1) +
-                         " are empty, and choosing one ends in the fault report");
+      say(kEmptyQuotes, emptyLine,
+          std::to_string(emptyCount) + " empty lines" + where + "quotes " + std::to_string(emptyFirst) +
+              " to " + std::to_string(emptyFirst + emptyCount - 1) +
+              " are empty, and choosing one ends in the fault report");
     }
     emptyCount = 0;
   };
-  const auto checkLength = [&] {
-    if (held <= kMaxText) return;
-    say(quoteLine, "quote " + std::to_string(quote) + " holds " + std::to_string(held) +
-                       " bytes, more than " + std::to_string(kMaxText) +
-                       ": publishing it or any quote after it ends in the fault report");
+  const auto endQuote = [&] {
+    if (held > kMaxText) {
+      say(kOnce, quoteLine,
+          "quote " + std::to_string(quote) + " holds " + std::to_string(held) + " bytes, more than " +
+              std::to_string(kMaxText) + ": publishing it or any quote after it ends in the fault report");
+    }
+    if (options.maxLines > 0 && lines > options.maxLines) {
+      say(kTooManyLines, quoteLine,
+          "quote " + std::to_string(quote) + " has " + std::to_string(lines) + " lines, more than " +
+              std::to_string(options.maxLines));
+    }
+  };
+  // Every line of a quote: what import would have mended.
+  const auto lookAt = [&](long here, const Text& text) {
+    if (FortuneSeparator(text)) {
+      say(kSeparator, here,
+          "\"%\" alone in quote " + std::to_string(quote) +
+              ": a fortune file's separator, published as part of the quote (import reads such a file as "
+              "fortune)");
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      // CR and LF inside a line are told as line ends.
+      if ((byte < 32 || byte == 127) && byte != kCR && byte != kLF) {
+        say(kControlByte, here,
+            "control byte " + std::to_string(byte) + " at column " + std::to_string(i + 1) + " in quote " +
+                std::to_string(quote) + ": not shown as a character (import leaves such bytes out)");
+        break;
+      }
+    }
+    if (options.maxWidth > 0 && text.size() > options.maxWidth) {
+      say(kTooWide, here,
+          "line of " + std::to_string(text.size()) + " columns in quote " + std::to_string(quote) +
+              ", wider than " + std::to_string(options.maxWidth));
+    }
   };
 
+  Text text;
   while (!reader.AtEnd()) {
     const long here = line;
-    Text text;
     try {
-      text = reader.ReadLine();
+      reader.ReadLine(text);
     } catch (const Fault& fault) {
       if (fault.code() != kOutOfTextSpace) throw;
       endEmptyRun();
-      say(here, "a line longer than " + std::to_string(kMaxText) + " bytes in quote " +
-                    std::to_string(quote) +
-                    ": publishing it or any quote after it ends in the fault report; the rest of the file "
-                    "is not checked");
+      say(kOnce, here,
+          "a line longer than " + std::to_string(kMaxText) + " bytes in quote " + std::to_string(quote) +
+              ": publishing it or any quote after it ends in the fault report; the rest of the file is not "
+              "checked");
       stoppedAt = here;
       break;
     }
@@ -112,21 +168,32 @@ bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& re
       const auto lfs = static_cast<long>(std::count(text.begin(), text.end(), kLF));
       line += 1 + lfs;
       if (lfs > 0) {
-        say(here, "LF without CR: the publisher reads lines " + std::to_string(here) + " to " +
-                      std::to_string(here + lfs) + " as one line");
+        say(kLfWithoutCr, here,
+            "LF without CR: the publisher reads lines " + std::to_string(here) + " to " +
+                std::to_string(here + lfs) + " as one line");
       }
     } else {
       ++line;
       // Only a CR after the first 64 KB gets here: the file was judged by them.
       if (text.find(kCR) != Text::npos) {
-        say(here,
-            "CR in a file whose first 64 KB end their lines with LF alone: the publisher reads it as a "
-            "byte of the line");
+        say(kCrInLinuxFile, here,
+            "CR in a file whose first 64 KB end their lines with LF alone: the publisher reads it as a byte "
+            "of "
+            "the line");
       }
     }
     if (!text.empty()) {
-      if (quoteLine == 0) quoteLine = here;
+      if (quoteLine == 0) {
+        quoteLine = here;
+        if (quote == kRandomModeQuotes + 1) {
+          say(kOnce, here,
+              "quote " + std::to_string(quote) + " begins here: random mode draws from the first " +
+                  std::to_string(kRandomModeQuotes) + " quotes only, never this one or any after it");
+        }
+      }
       held += text.size() + 2;
+      ++lines;
+      lookAt(here, text);
       continue;
     }
     if (quoteLine == 0) {
@@ -134,19 +201,21 @@ bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& re
       emptyLine = here;
       ++emptyCount;
     } else {
-      checkLength();
-      ++complete;
+      endQuote();
+      ++result.complete;
     }
     ++quote;
     quoteLine = 0;
     held = 0;
+    lines = 0;
   }
   if (stoppedAt == 0) {
     endEmptyRun();
     if (quoteLine != 0) {
-      checkLength();
-      say(quoteLine, "the last quote (quote " + std::to_string(quote) +
-                         ") has no empty line after it: it is never published");
+      endQuote();
+      say(kOnce, quoteLine,
+          "the last quote (quote " + std::to_string(quote) +
+              ") has no empty line after it: it is never published");
     }
   }
   if (watched.endOfData() >= 0) {
@@ -154,15 +223,23 @@ bool CheckQuoteFile(platform::File& file, std::string_view name, std::string& re
     const auto after = static_cast<std::uint64_t>(watched.endOfData()) + 1;
     if (size > after) {
       const auto n = static_cast<long>(size - after);
-      say(0, Plural(n, "byte", "bytes") + " after the ^Z at byte " + std::to_string(after) +
-                 (n == 1 ? " is" : " are") + " never read");
+      say(kOnce, 0,
+          Plural(n, "byte", "bytes") + " after the ^Z at byte " + std::to_string(after) +
+              (n == 1 ? " is" : " are") + " never read");
     }
   }
-  if (complete == 0) say(0, "no complete quote: every quote must end with an empty line");
-  report += std::string(name) + ": " + Plural(complete, "complete quote", "complete quotes");
+  if (result.complete == 0) say(kOnce, 0, "no complete quote: every quote must end with an empty line");
+  for (int kind = 0; kind < kOnce; ++kind) {
+    if (told[kind] > kShownPerKind) {
+      report += std::string(name) + ": " + std::to_string(told[kind] - kShownPerKind) + " more " +
+                kKindNames[kind] + " not shown\n";
+    }
+  }
+  report += std::string(name) + ": " + Plural(result.complete, "complete quote", "complete quotes");
   if (stoppedAt != 0) report += " before line " + std::to_string(stoppedAt);
   report += "\n";
-  return sound;
+  result.stopped = stoppedAt != 0;
+  return result;
 }
 
 QuoteCountResult CountQuoteFile(platform::File& file) {

@@ -12,12 +12,12 @@ struct Checked {
   std::string report;
 };
 
-Checked Check(const std::string& bytes) {
+Checked Check(const std::string& bytes, const CheckOptions& options = {}) {
   platform::MemoryFileSystem fs;
   fs.files["Q.TXT"] = bytes;
   auto file = fs.Open("Q.TXT", platform::Access::kInput);
   Checked checked{};
-  checked.sound = CheckQuoteFile(*file, "Q.TXT", checked.report);
+  checked.sound = CheckQuoteFile(*file, "Q.TXT", checked.report, options).sound;
   return checked;
 }
 
@@ -123,6 +123,94 @@ TEST(CheckTest, BrokenFiles) {
     EXPECT_FALSE(checked.sound) << c.name;
     EXPECT_EQ(checked.report, c.report) << c.name;
   }
+}
+
+// What import would have mended: told only where the options ask for it,
+// or where no quote file should have it.
+TEST(CheckTest, WhatImportWouldHaveMended) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    CheckOptions options;
+    std::string report;
+  } cases[] = {
+      {"a fortune separator inside a quote",
+       "A\r\n%\r\nB\r\n\r\n%\r\n\r\n",
+       {},
+       "Q.TXT:2: \"%\" alone in quote 1: a fortune file's separator, published as part of the quote (import "
+       "reads such a file as fortune)\n"
+       "Q.TXT:5: \"%\" alone in quote 2: a fortune file's separator, published as part of the quote (import "
+       "reads such a file as fortune)\n"
+       "Q.TXT: 2 complete quotes\n"},
+      {"control bytes, the first of a line",
+       "A\tB\x07\r\n\x1B[1mC\r\n\r\n",
+       {},
+       "Q.TXT:1: control byte 9 at column 2 in quote 1: not shown as a character (import leaves such bytes "
+       "out)\n"
+       "Q.TXT:2: control byte 27 at column 1 in quote 1: not shown as a character (import leaves such bytes "
+       "out)\n"
+       "Q.TXT: 1 complete quote\n"},
+      {"lines wider than asked",
+       "12345\r\n123456\r\n\r\n1234567\r\n\r\n",
+       {0, 5},
+       "Q.TXT:2: line of 6 columns in quote 1, wider than 5\n"
+       "Q.TXT:4: line of 7 columns in quote 2, wider than 5\n"
+       "Q.TXT: 2 complete quotes\n"},
+      {"quotes longer than asked",
+       "A\r\nB\r\n\r\nA\r\nB\r\nC\r\n\r\nD\r\nE\r\nF",
+       {2, 0},
+       "Q.TXT:4: quote 2 has 3 lines, more than 2\n"
+       "Q.TXT:8: quote 3 has 3 lines, more than 2\n"
+       "Q.TXT:8: the last quote (quote 3) has no empty line after it: it is never published\n"
+       "Q.TXT: 2 complete quotes\n"},
+  };
+  for (const auto& c : cases) {
+    const Checked checked = Check(c.bytes, c.options);
+    EXPECT_FALSE(checked.sound) << c.name;
+    EXPECT_EQ(checked.report, c.report) << c.name;
+  }
+  // Without the options, width and length are nobody's business.
+  EXPECT_TRUE(Check("1234567\r\nB\r\nC\r\n\r\n").sound);
+}
+
+// A finding that repeats is shown for its first lines, then counted.
+TEST(CheckTest, ARepeatedFindingIsShownTenTimesThenCounted) {
+  std::string bytes;
+  for (int i = 0; i < 25; ++i) bytes += "A\nB\r\n\r\n";
+  for (int i = 0; i < 12; ++i) bytes += "%\r\n\r\n";
+  const Checked checked = Check(bytes);
+  EXPECT_FALSE(checked.sound);
+  std::string report;
+  for (int i = 0; i < 10; ++i) {
+    const std::string line = std::to_string(1 + 3 * i);
+    report += "Q.TXT:" + line + ": LF without CR: the publisher reads lines " + line + " to " +
+              std::to_string(2 + 3 * i) + " as one line\n";
+  }
+  for (int i = 0; i < 10; ++i) {
+    report += "Q.TXT:" + std::to_string(76 + 2 * i) + ": \"%\" alone in quote " + std::to_string(26 + i) +
+              ": a fortune file's separator, published as part of the quote (import reads such a file as "
+              "fortune)\n";
+  }
+  report +=
+      "Q.TXT: 15 more LFs without CR not shown\n"
+      "Q.TXT: 2 more \"%\" lines in quotes not shown\n"
+      "Q.TXT: 37 complete quotes\n";
+  EXPECT_EQ(checked.report, report);
+}
+
+// Random mode draws from the first 32767 quotes, as the publisher numbers
+// them: empty quotes count.
+TEST(CheckTest, QuotesPastWhatRandomModeDraws) {
+  std::string bytes = "\r\n";
+  for (int i = 0; i < 32765; ++i) bytes += "Q\r\n\r\n";
+  EXPECT_EQ(Check(bytes + "Last\r\n\r\n").report,
+            "Q.TXT:1: empty line at the start: quote 1 is empty, and choosing it ends in the fault report\n"
+            "Q.TXT: 32766 complete quotes\n");
+  EXPECT_EQ(Check(bytes + "Last\r\n\r\nOne more\r\n\r\nAnd\r\n\r\n").report,
+            "Q.TXT:1: empty line at the start: quote 1 is empty, and choosing it ends in the fault report\n"
+            "Q.TXT:65534: quote 32768 begins here: random mode draws from the first 32767 quotes only, never "
+            "this one or any after it\n"
+            "Q.TXT: 32768 complete quotes\n");
 }
 
 TEST(CheckTest, CountedAndStoredCounts) {

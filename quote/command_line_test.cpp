@@ -77,6 +77,7 @@ TEST(CommandLineTest, ImportOptionsReachTheImport) {
   EXPECT_EQ(ran.status, 0);
   EXPECT_EQ(ran.out, "one\r\ntwo\r\n\r\n%\r\n\r\n");
   EXPECT_EQ(ran.err,
+            "pithyquote: -C: 3 quotes in, 2 out, read as lines\n"
             "pithyquote: 3 quotes in, 2 out\n"
             "pithyquote: left out: 1 with more than 2 lines\n");
 }

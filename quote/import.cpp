@@ -1,5 +1,7 @@
 #include "quote/import.h"
 
+#include <algorithm>
+
 #include "common/text_conventions.h"
 #include "quote/reflow.h"
 
@@ -17,16 +19,37 @@ bool Empty(std::string_view line) { return line.empty(); }
 Importer::Importer(const ImportOptions& options, platform::File& output)
     : options_(options), output_(output), cleaner_(conversion_) {}
 
-void Importer::Read(platform::File& collection) {
-  CollectionReader reader(collection, options_.format);
+CollectionResult Importer::Read(platform::File& collection) {
+  const CollectionSurvey survey = SurveyCollection(collection);
+  CollectionResult result;
+  result.format = options_.format ? *options_.format : survey.Format();
+  result.notText = survey.NotText(result.format);
+  if (!result.notText.empty()) {
+    ++counts_.skippedFiles;
+    return result;
+  }
+  const ImportCounts before = counts_;
+  CollectionReader reader(collection, result.format);
   bool oversized = false;
   while (reader.Next(entry_, oversized)) Take(entry_, oversized);
+  // Settled here, so that what this file gave is known.
+  Settle();
+  result.in = counts_.in - before.in;
+  result.out = counts_.out - before.out;
+  return result;
 }
 
 void Importer::Take(const QuoteLines& entry, bool oversized) {
+  if (oversized) {
+    // Read past, never whole: a quote all the same, and far too long.
+    ++counts_.in;
+    ++counts_.tooLong;
+    return;
+  }
   // One decision for the whole entry: a quote is written in one encoding.
   const bool utf8 = IsUtf8(entry.bytes());
   cleaned_.Clear();
+  cleaner_.Reset();
   for (std::size_t i = 0; i < entry.size(); ++i) {
     cleaner_.Clean(entry[i], utf8, cleaned_.text());
     cleaned_.EndLine();
@@ -39,9 +62,13 @@ void Importer::Take(const QuoteLines& entry, bool oversized) {
   while (last > first && Empty(cleaned_[last - 1])) --last;
   if (first == last) return;
   ++counts_.in;
-  if (oversized) {
-    ++counts_.tooLong;
-    return;
+  if (const long replaced = cleaner_.replaced(); replaced > 0) {
+    const std::string_view bytes = cleaned_.bytes();
+    const auto shown = static_cast<std::size_t>(bytes.size() - std::count(bytes.begin(), bytes.end(), ' '));
+    if (static_cast<std::size_t>(replaced) * 100 > options_.unconvertiblePercent * shown) {
+      ++counts_.unconvertible;
+      return;
+    }
   }
   // The quote as the publisher holds it, CR LF after each line; the line
   // ends take part in the comparison, so "a", "b" is not the quote "ab".
@@ -84,6 +111,8 @@ void Importer::Take(const QuoteLines& entry, bool oversized) {
   Settle();
   std::swap(held_, joined_);
   heldFingerprint_ = fingerprint;
+  heldTransliterated_ = cleaner_.transliterated();
+  heldReplaced_ = cleaner_.replaced();
   holding_ = true;
   written_.Prefetch(fingerprint);
 }
@@ -95,7 +124,13 @@ void Importer::Settle() {
     ++counts_.duplicates;
     return;
   }
+  if (options_.limit > 0 && counts_.out >= options_.limit) {
+    ++counts_.pastLimit;
+    return;
+  }
   ++counts_.out;
+  counts_.transliterated += heldTransliterated_;
+  counts_.replaced += heldReplaced_;
   pending_.append(held_);
   pending_.append(kCRLF);
   if (pending_.size() >= kOutputBlock) Write();
@@ -110,13 +145,6 @@ void Importer::Write() {
   if (pending_.empty()) return;
   output_.Write(pending_.data(), pending_.size());
   pending_.clear();
-}
-
-ImportCounts Importer::counts() const {
-  ImportCounts counts = counts_;
-  counts.transliterated = cleaner_.transliterated();
-  counts.replaced = cleaner_.replaced();
-  return counts;
 }
 
 }  // namespace pithy
@@ -140,9 +168,11 @@ std::string ImportSummary(const ImportCounts& counts, const ImportOptions& optio
     left += (left.empty() ? "" : ", ") + std::to_string(n) + " " + what;
   };
   add(counts.duplicates, counts.duplicates == 1 ? "duplicate" : "duplicates");
+  add(counts.unconvertible, "with characters that code page 437 lacks");
   add(counts.tooManyLines, "with more than " + std::to_string(options.maxLines) + " lines");
   add(counts.tooWide, std::string("with a line wider than ") + std::to_string(options.maxWidth) + " columns");
   add(counts.tooLong, "longer than " + std::to_string(kMaxText) + " bytes");
+  add(counts.pastLimit, "past the limit of " + std::to_string(options.limit));
   if (!left.empty()) text += "pithyquote: left out: " + left + "\n";
   if (counts.transliterated > 0) {
     text += "pithyquote: " + Counted(counts.transliterated, "character", "characters") + " transliterated\n";
@@ -150,6 +180,14 @@ std::string ImportSummary(const ImportCounts& counts, const ImportOptions& optio
   if (counts.replaced > 0) {
     text += "pithyquote: warning: " + Counted(counts.replaced, "character", "characters") +
             " with no likeness in code page 437 written as \"?\"\n";
+  }
+  if (counts.out > kRandomModeQuotes) {
+    text += "pithyquote: warning: random mode draws from the first " + std::to_string(kRandomModeQuotes) +
+            " quotes only: " + std::to_string(counts.out - kRandomModeQuotes) + " are never drawn (--limit " +
+            std::to_string(kRandomModeQuotes) + " writes no more)\n";
+  }
+  if (counts.skippedFiles > 0) {
+    text += "pithyquote: " + Counted(counts.skippedFiles, "file", "files") + " passed over\n";
   }
   return text;
 }

@@ -107,11 +107,87 @@ TEST(ImportTest, AQuoteLongerThanTheTextLimitIsLeftOut) {
   const std::string over(kMaxText - 1, 'y');
   std::string huge;
   for (int i = 0; i < 3000; ++i) huge += std::string(999, 'z') + "\n";
-  const Imported imported = Import({fits + "\n%\n" + over + "\n%\n" + huge + "%\nend\n"}, {});
+  // One line longer than the reader keeps: counted all the same.
+  const std::string endless(CollectionReader::kMaxEntry + 1, 'w');
+  const Imported imported =
+      Import({fits + "\n%\n" + over + "\n%\n" + huge + "%\n" + endless + "\n%\nend\n"}, {});
   EXPECT_EQ(imported.quotes, fits + "\r\n\r\nend\r\n\r\n");
-  EXPECT_EQ(imported.counts.in, 4);
-  EXPECT_EQ(imported.counts.tooLong, 2);
+  EXPECT_EQ(imported.counts.in, 5);
+  EXPECT_EQ(imported.counts.tooLong, 3);
   EXPECT_EQ(imported.counts.out, 2);
+}
+
+// A quote is left out when more than the chosen share of its characters
+// would be written as "?"; by default, when any would.
+TEST(ImportTest, QuotesThatCannotBeShownAreLeftOut) {
+  // Six letters of Cyrillic in a quote of 24 characters shown (blanks aside):
+  // a quarter.
+  const std::string collection =
+      "Plain.\n%\n"
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 means hello, friends\n%\n"
+      "Caf\xC3\xA9 \xE2\x80\x94 fine.\n";
+  const struct {
+    std::size_t percent;
+    std::string quotes;
+    long unconvertible;
+    long replaced;
+  } cases[] = {
+      {0, "Plain.\r\n\r\nCaf\x82 - fine.\r\n\r\n", 1, 0},
+      {20, "Plain.\r\n\r\nCaf\x82 - fine.\r\n\r\n", 1, 0},
+      {25, "Plain.\r\n\r\n?????? means hello, friends\r\n\r\nCaf\x82 - fine.\r\n\r\n", 0, 6},
+      {100, "Plain.\r\n\r\n?????? means hello, friends\r\n\r\nCaf\x82 - fine.\r\n\r\n", 0, 6},
+  };
+  for (const auto& c : cases) {
+    ImportOptions options;
+    options.unconvertiblePercent = c.percent;
+    const Imported imported = Import({collection}, options);
+    EXPECT_EQ(imported.quotes, c.quotes) << c.percent;
+    EXPECT_EQ(imported.counts.in, 3) << c.percent;
+    EXPECT_EQ(imported.counts.unconvertible, c.unconvertible) << c.percent;
+    EXPECT_EQ(imported.counts.replaced, c.replaced) << c.percent;
+    EXPECT_EQ(imported.counts.transliterated, 1) << c.percent;
+  }
+}
+
+// The limit counts quotes written: duplicates and filtered quotes do not
+// use it up.
+TEST(ImportTest, TheLimitCountsQuotesWritten) {
+  ImportOptions options;
+  options.limit = 2;
+  options.maxLines = 1;
+  const Imported imported = Import({"A\n%\nA\n%\nB\nB\n%\nC\n%\nD\n%\nC\n"}, options);
+  EXPECT_EQ(imported.quotes, "A\r\n\r\nC\r\n\r\n");
+  EXPECT_EQ(imported.counts.in, 6);
+  EXPECT_EQ(imported.counts.out, 2);
+  EXPECT_EQ(imported.counts.duplicates, 2);
+  EXPECT_EQ(imported.counts.tooManyLines, 1);
+  EXPECT_EQ(imported.counts.pastLimit, 1);
+}
+
+// Each file tells its format and what it gave; one that is not text gives
+// nothing.
+TEST(ImportTest, EachCollectionReportsItsFormat) {
+  platform::MemoryFileSystem fs;
+  auto out = fs.Open("CON", platform::Access::kOutput);
+  Importer importer({}, *out);
+  fs.files["F"] = "A\n\nB\n%\nC\n";
+  fs.files["Q"] = "C\r\n\r\nD\r\n\r\n";
+  fs.files["N"] = std::string("E\n\0\n", 4);
+  std::vector<CollectionResult> results;
+  for (const char* name : {"F", "Q", "N"}) {
+    auto file = fs.Open(name, platform::Access::kInput);
+    results.push_back(importer.Read(*file));
+  }
+  importer.Flush();
+  EXPECT_EQ(results[0].format, CollectionFormat::kFortune);
+  EXPECT_EQ(results[0].in, 2);
+  EXPECT_EQ(results[0].out, 2);
+  EXPECT_EQ(results[1].format, CollectionFormat::kQuotes);
+  EXPECT_EQ(results[1].in, 2);
+  EXPECT_EQ(results[1].out, 1);  // C came before
+  EXPECT_EQ(results[2].notText, "not text: it holds 1 NUL byte");
+  EXPECT_EQ(results[2].in, 0);
+  EXPECT_EQ(fs.console, "A\r\n \r\nB\r\n\r\nC\r\n\r\nD\r\n\r\n");
 }
 
 TEST(ImportTest, Summary) {
@@ -136,6 +212,20 @@ TEST(ImportTest, Summary) {
   counts.in = 1;
   counts.duplicates = 2;
   EXPECT_EQ(ImportSummary(counts, {}), "pithyquote: 1 quote in, 0 out\npithyquote: left out: 2 duplicates\n");
+  counts = {};
+  counts.in = 40010;
+  counts.out = 40000;
+  counts.unconvertible = 4;
+  counts.pastLimit = 6;
+  counts.skippedFiles = 2;
+  ImportOptions options;
+  options.limit = 40000;
+  EXPECT_EQ(ImportSummary(counts, options),
+            "pithyquote: 40010 quotes in, 40000 out\n"
+            "pithyquote: left out: 4 with characters that code page 437 lacks, 6 past the limit of 40000\n"
+            "pithyquote: warning: random mode draws from the first 32767 quotes only: 7233 are never drawn "
+            "(--limit 32767 writes no more)\n"
+            "pithyquote: 2 files passed over\n");
 }
 
 }  // namespace

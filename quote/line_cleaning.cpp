@@ -124,8 +124,10 @@ void LineCleaner::Clean(std::string_view raw, bool utf8, std::string& out) {
         column_ = (column_ / kTabStop + 1) * kTabStop;
       } else if (c == '\b') {
         if (column_ > 0) --column_;
+      } else if (c == '\r') {
+        Put(out, start, ' ');
       } else if (c < 0x20 || c == 0x7F || (utf8 && c >= 0x80 && c < 0xA0)) {
-        // Other controls: a bell, a form feed, a stray CR, escape.
+        // Other controls: a bell, a form feed, escape.
       } else if (c < 0x80 || !utf8) {
         if (start + column_ == out.size()) {
           out += static_cast<char>(c);

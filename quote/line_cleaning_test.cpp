@@ -53,7 +53,10 @@ TEST(LineCleaningTest, LinesAsTheScreenShowsThem) {
       {"other controls",
        "a\x07"
        "b\rc\x1B[1md\x7F",
-       true, "abc[1md"},
+       true, "ab c[1md"},
+      {"bare CR between words", "a bare CR\rin the middle", true, "a bare CR in the middle"},
+      {"bare CR in code page 437", "\x84\rx", false, "\x84 x"},
+      {"bare CR at the end", "x\r", true, "x"},
       {"C1 control in UTF-8",
        "a\xC2\x85"
        "b",
@@ -117,6 +120,10 @@ TEST(LineCleaningTest, CountsWhatWasNotInTheCodePage) {
   cleaner.Clean("caf\x82", false, out);
   EXPECT_EQ(cleaner.transliterated(), 3);
   EXPECT_EQ(cleaner.replaced(), 2);
+  cleaner.Reset();
+  cleaner.Clean("\xE2\x9C\x93", true, out);
+  EXPECT_EQ(cleaner.transliterated(), 0);
+  EXPECT_EQ(cleaner.replaced(), 1);
 }
 
 }  // namespace

@@ -107,13 +107,27 @@ const std::string kQuotes =
     "A check mark ? has no likeness; a no-break space has.\r\n\r\n" +
     kLastQuote + "\r\n\r\n";
 
+const std::string kCheckMarkQuote = "A check mark ? has no likeness; a no-break space has.\r\n\r\n";
+
 TEST(PithyquoteTest, AFortuneCollectionByteForByte) {
   Board board;
   board.Write("fortunes", kFortunes);
+  // A quote that would show a "?" is left out, unless asked for.
   const Ran ran = Pithyquote(board, {"import", "fortunes"});
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_EQ(ran.out, kQuotes);
+  std::string shown = kQuotes;
+  shown.erase(shown.find(kCheckMarkQuote), kCheckMarkQuote.size());
+  EXPECT_EQ(ran.out, shown);
   EXPECT_EQ(ran.err,
+            "pithyquote: fortunes: 8 quotes in, 7 out, read as fortune\n"
+            "pithyquote: 8 quotes in, 7 out\n"
+            "pithyquote: left out: 1 with characters that code page 437 lacks\n"
+            "pithyquote: 10 characters transliterated\n");
+  const Ran kept = Pithyquote(board, {"import", "--keep-unconvertible", "fortunes"});
+  EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_EQ(kept.out, kQuotes);
+  EXPECT_EQ(kept.err,
+            "pithyquote: fortunes: 8 quotes in, 8 out, read as fortune\n"
             "pithyquote: 8 quotes in, 8 out\n"
             "pithyquote: 11 characters transliterated\n"
             "pithyquote: warning: 1 character with no likeness in code page 437 written as \"?\"\n");
@@ -122,7 +136,9 @@ TEST(PithyquoteTest, AFortuneCollectionByteForByte) {
   const Ran again = Pithyquote(board, {"import", "--from", "quotes", "QUOTES.TXT"});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, kQuotes);
-  EXPECT_EQ(again.err, "pithyquote: 8 quotes in, 8 out\n");
+  EXPECT_EQ(again.err,
+            "pithyquote: QUOTES.TXT: 8 quotes in, 8 out, read as quotes\n"
+            "pithyquote: 8 quotes in, 8 out\n");
 }
 
 TEST(PithyquoteTest, FiltersAndDuplicatesFromSeveralFiles) {
@@ -137,14 +153,20 @@ TEST(PithyquoteTest, FiltersAndDuplicatesFromSeveralFiles) {
       {{},
        "Short.\r\n\r\nA line that is rather longer than twenty "
        "columns.\r\n\r\nA\r\nB\r\nC\r\n\r\nA\r\nB\r\n\r\n",
+       "pithyquote: one: 3 quotes in, 3 out, read as fortune\n"
+       "pithyquote: two.txt: 2 quotes in, 1 out, read as quotes\n"
        "pithyquote: 5 quotes in, 4 out\npithyquote: left out: 1 duplicate\n"},
       {{"--max-lines", "2", "--max-width=20"},
        "Short.\r\n\r\nA\r\nB\r\n\r\n",
+       "pithyquote: one: 3 quotes in, 1 out, read as fortune\n"
+       "pithyquote: two.txt: 2 quotes in, 1 out, read as quotes\n"
        "pithyquote: 5 quotes in, 2 out\n"
        "pithyquote: left out: 1 duplicate, 1 with more than 2 lines, 1 with a line wider than 20 columns\n"},
       {{"--wrap", "20", "--max-lines", "3"},
        "Short.\r\n\r\nA line that is\r\nrather longer than\r\ntwenty "
        "columns.\r\n\r\nA\r\nB\r\nC\r\n\r\nA\r\nB\r\n\r\n",
+       "pithyquote: one: 3 quotes in, 3 out, read as fortune\n"
+       "pithyquote: two.txt: 2 quotes in, 1 out, read as quotes\n"
        "pithyquote: 5 quotes in, 4 out\npithyquote: left out: 1 duplicate\n"},
   };
   for (const auto& c : cases) {
@@ -163,7 +185,7 @@ TEST(PithyquoteTest, FiltersAndDuplicatesFromSeveralFiles) {
 TEST(PithyquoteTest, ThePublisherPublishesTheLastQuoteOfAnImport) {
   Board board;
   board.Write("fortunes", kFortunes);
-  const Ran ran = Pithyquote(board, {"import", "fortunes"}, "QUOTES.TXT");
+  const Ran ran = Pithyquote(board, {"import", "--keep-unconvertible", "fortunes"}, "QUOTES.TXT");
   ASSERT_EQ(ran.status, 0) << ran.err;
   const Ran count = Pithyquote(board, {"count", "QUOTES.TXT"});
   EXPECT_EQ(count.out, "8\n");

@@ -95,4 +95,23 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access acc
                                       access == Access::kInput ? &viewable : nullptr);
 }
 
+FileKind MemoryFileSystem::KindOf(const std::string& name, bool) {
+  if (files.contains(name)) return FileKind::kRegular;
+  const auto after = files.lower_bound(name + "/");
+  if (after != files.end() && after->first.starts_with(name + "/")) return FileKind::kDirectory;
+  return FileKind::kMissing;
+}
+
+std::vector<std::string> MemoryFileSystem::ListDirectory(const std::string& name) {
+  if (KindOf(name) != FileKind::kDirectory) throw pithy::Fault(pithy::kPathNotFound, name);
+  const std::string prefix = name + "/";
+  std::vector<std::string> names;
+  for (auto it = files.lower_bound(prefix); it != files.end() && it->first.starts_with(prefix); ++it) {
+    const std::string rest = it->first.substr(prefix.size());
+    const std::string entry = rest.substr(0, rest.find('/'));
+    if (names.empty() || names.back() != entry) names.push_back(entry);
+  }
+  return names;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -16,6 +17,9 @@ class MemoryFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& name, Access access,
                              Sharing sharing = Sharing::kShared) override;
+  // Directories are the names before a "/" in the names of files.
+  FileKind KindOf(const std::string& name, bool followLinks = true) override;
+  std::vector<std::string> ListDirectory(const std::string& name) override;
   std::map<std::string, std::string> files;
   std::string console;
   // Whether files give views of their bytes (as mapped files do) or must be
