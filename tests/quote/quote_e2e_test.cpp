@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,282 @@ TEST(PithyquoteTest, HelpVersionAndErrors) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "pithyquote: cannot read: NOSUCH: File not found\n");
+}
+
+// Collections as Debian ships them, of our own writing.
+
+// A fortune file whose first "%" line comes late: a long first quote (ASCII
+// art, empty lines in it) and then forty excuses, each with an empty line
+// between its title and its text. Read as a quote file, its "%" lines would
+// be published inside merged quotes.
+TEST(PithyquoteTest, AFortuneFileIsKnownByASeparatorAnywhere) {
+  std::string art;
+  for (int i = 0; i < 800; ++i) art += (i % 10 == 9 ? "" : std::string(40, '#') + " art line") + "\n";
+  std::string collection = art;
+  std::string expected;
+  for (int i = 1; i <= 40; ++i) {
+    const std::string n = std::to_string(i);
+    collection += "%\nExcuse #" + n + ":\n\nreason " + n + "\n";
+    expected += "Excuse #" + n + ":\r\n \r\nreason " + n + "\r\n\r\n";
+  }
+  Board board;
+  board.Write("excuses", collection);
+  const Ran ran = Pithyquote(board, {"import", "excuses"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, expected);
+  EXPECT_EQ(ran.err,
+            "pithyquote: excuses: 41 quotes in, 40 out, read as fortune\n"
+            "pithyquote: 41 quotes in, 40 out\n"
+            "pithyquote: left out: 1 longer than 32767 bytes\n");
+  // As a quote file, on request: the separators are the quotes' lines, and
+  // check tells them.
+  const Ran asQuotes = Pithyquote(board, {"import", "--from", "quotes", "excuses"}, "QUOTES.TXT");
+  EXPECT_EQ(asQuotes.status, 0);
+  const Ran check = Pithyquote(board, {"check", "QUOTES.TXT"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out.rfind("QUOTES.TXT:11: \"%\" alone in quote 2: a fortune file's separator", 0), 0u)
+      << check.out;
+  EXPECT_NE(check.out.find("QUOTES.TXT: 30 more \"%\" lines in quotes not shown\n"), std::string::npos)
+      << check.out;
+}
+
+// The index strfile makes beside a fortune file, as a glob picks it up: told
+// by its header, passed over with a line, and the exit status says so.
+TEST(PithyquoteTest, InputsThatAreNotCollectionsArePassedOver) {
+  Board board;
+  board.Write("fortunes", "One.\n%\nTwo.\n%\nThree.\n");
+  std::string dat("\0\0\0\2\0\0\0\3\0\0\0\x07\0\0\0\x05\0\0\0\0%\0\0\0", 24);
+  for (const char offset : {'\0', '\x07', '\x0C', '\x13'}) dat += std::string("\0\0\0", 3) + offset;
+  board.Write("fortunes.dat", dat);
+  board.Write("utf16", std::string("\xFF\xFE"
+                                   "A\0B\0\n\0",
+                                   8));
+  board.Write("controls", "\x01\x02\x03\x04 a binary file of sorts\n");
+  std::filesystem::create_directory(board.Path("more"));
+  const Ran ran = Pithyquote(board, {"import", "fortunes", "fortunes.dat", "utf16", "controls", "more"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "One.\r\n\r\nTwo.\r\n\r\nThree.\r\n\r\n");
+  EXPECT_EQ(
+      ran.err,
+      "pithyquote: more: passed over: a directory (-r reads the files in it)\n"
+      "pithyquote: fortunes: 3 quotes in, 3 out, read as fortune\n"
+      "pithyquote: fortunes.dat: passed over: the index that strfile makes of a fortune file (.dat), not "
+      "quotes\n"
+      "pithyquote: utf16: passed over: not text: it holds 3 NUL bytes\n"
+      "pithyquote: controls: passed over: not text: 4 of its 28 bytes are control bytes that text does "
+      "not hold\n"
+      "pithyquote: 3 quotes in, 3 out\n"
+      "pithyquote: 4 files passed over\n");
+}
+
+// -r reads a directory as fortune's own directories are laid out: files in
+// name order, directories in them too; the .dat indexes, the .u8 links and
+// hidden files are left out without a word.
+TEST(PithyquoteTest, ADirectoryIsReadWithR) {
+  Board board;
+  namespace fs = std::filesystem;
+  fs::create_directories(board.Path("fortunes/de"));
+  board.Write("fortunes/zippy", "Zippy.\n%\n");
+  board.Write("fortunes/art", "Art.\n%\n");
+  board.Write("fortunes/art.dat", std::string(24, '\0'));
+  fs::create_symlink("art", board.Path("fortunes/art.u8"));
+  board.Write("fortunes/.hidden", "Hidden.\n%\n");
+  board.Write("fortunes/de/witze", "Witz.\n%\n");
+  const Ran ran = Pithyquote(board, {"import", "-r", "fortunes/"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "Art.\r\n\r\nWitz.\r\n\r\nZippy.\r\n\r\n");
+  EXPECT_EQ(ran.err,
+            "pithyquote: fortunes/art: 1 quote in, 1 out, read as fortune\n"
+            "pithyquote: fortunes/de/witze: 1 quote in, 1 out, read as fortune\n"
+            "pithyquote: fortunes/zippy: 1 quote in, 1 out, read as fortune\n"
+            "pithyquote: 3 quotes in, 3 out\n");
+  // A link named on the command line is followed.
+  const Ran link = Pithyquote(board, {"import", "fortunes/art.u8"});
+  EXPECT_EQ(link.out, "Art.\r\n\r\n");
+}
+
+// Quotes in a script code page 437 lacks are not published as rows of "?".
+TEST(PithyquoteTest, ACyrillicCollection) {
+  Board board;
+  board.Write("ru",
+              "\xD0\x9C\xD0\xB8\xD1\x80.\n"
+              "\t\t-- \xD0\x9B. \xD0\xA2\xD0\xBE\xD0\xBB\xD1\x81\xD1\x82\xD0\xBE\xD0\xB9\n%\n"
+              "\xD0\x94\xD0\xB0\n%\n"
+              "Pi = 3.14 (\xCF\x80)\n%\n");
+  const Ran ran = Pithyquote(board, {"import", "ru"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "Pi = 3.14 (\xE3)\r\n\r\n");
+  EXPECT_EQ(ran.err,
+            "pithyquote: ru: 3 quotes in, 1 out, read as fortune\n"
+            "pithyquote: 3 quotes in, 1 out\n"
+            "pithyquote: left out: 2 with characters that code page 437 lacks\n");
+  const Ran kept = Pithyquote(board, {"import", "--keep-unconvertible", "ru"});
+  EXPECT_EQ(kept.out, "???.\r\n                -- ?. ???????\r\n\r\n??\r\n\r\nPi = 3.14 (\xE3)\r\n\r\n");
+  EXPECT_EQ(kept.err,
+            "pithyquote: ru: 3 quotes in, 3 out, read as fortune\n"
+            "pithyquote: 3 quotes in, 3 out\n"
+            "pithyquote: warning: 13 characters with no likeness in code page 437 written as \"?\"\n");
+  // Half of a quote's letters may go: the second quote is all "?".
+  const Ran half = Pithyquote(board, {"import", "--max-unconvertible", "50", "ru"});
+  EXPECT_EQ(half.out, "Pi = 3.14 (\xE3)\r\n\r\n");
+}
+
+// Past what random mode draws from: a warning, and --limit.
+TEST(PithyquoteTest, FortyThousandQuotes) {
+  std::string collection;
+  std::string all;
+  for (int i = 1; i <= 40000; ++i) {
+    collection += "Quote " + std::to_string(i) + "\n%\n";
+    all += "Quote " + std::to_string(i) + "\r\n\r\n";
+  }
+  Board board;
+  board.Write("many", collection);
+  const Ran ran = Pithyquote(board, {"import", "many"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, all);
+  EXPECT_EQ(ran.err,
+            "pithyquote: many: 40000 quotes in, 40000 out, read as fortune\n"
+            "pithyquote: 40000 quotes in, 40000 out\n"
+            "pithyquote: warning: random mode draws from the first 32767 quotes only: 7233 are never drawn "
+            "(--limit 32767 writes no more)\n");
+  const Ran limited = Pithyquote(board, {"import", "--limit", "32767", "many"});
+  EXPECT_EQ(limited.status, 0);
+  EXPECT_EQ(limited.out, all.substr(0, all.find("Quote 32768\r\n")));
+  EXPECT_EQ(limited.err,
+            "pithyquote: many: 40000 quotes in, 32767 out, read as fortune\n"
+            "pithyquote: 40000 quotes in, 32767 out\n"
+            "pithyquote: left out: 7233 past the limit of 32767\n");
+}
+
+// --fit: what fits the screen around the marker of a source, with the six
+// lines the publisher adds; the publisher's screen is then 25 lines.
+TEST(PithyquoteTest, QuotesFitTheScreenAroundTheMarker) {
+  Board board;
+  board.Write("WELCOME.SRC",
+              "Welcome to the board\r\n\r\nToday's quote:\r\n\r\n[QUOTE]\r\n\r\nPress a key\r\n");
+  std::string thirteen;
+  std::string fourteen;
+  for (int i = 1; i <= 13; ++i) thirteen += "line " + std::to_string(i) + "\n";
+  fourteen = thirteen + "line 14\n";
+  const std::string wide(81, 'w');
+  board.Write("collection",
+              thirteen + "%\n" + fourteen + "%\n" + wide + "\n%\n" + std::string(80, 'v') + "\n");
+  const Ran ran = Pithyquote(
+      board, {"import", "--fit", "25x80", "--fit-source", "WELCOME.SRC", "--marker", "[QUOTE]", "collection"},
+      "QUOTES.TXT");
+  EXPECT_EQ(ran.status, 0);
+  std::string expected;
+  for (int i = 1; i <= 13; ++i) expected += "line " + std::to_string(i) + "\r\n";
+  expected += "\r\n" + std::string(80, 'v') + "\r\n\r\n";
+  EXPECT_EQ(board.Read("QUOTES.TXT"), expected);
+  EXPECT_EQ(ran.err,
+            "pithyquote: --fit 25x80: quotes of at most 13 lines of 80 columns (6 lines after the quote, 4 "
+            "above the marker and 2 below it)\n"
+            "pithyquote: collection: 4 quotes in, 2 out, read as fortune\n"
+            "pithyquote: 4 quotes in, 2 out\n"
+            "pithyquote: left out: 1 with more than 13 lines, 1 with a line wider than 80 columns\n");
+
+  // The publisher with the date and the day information on, credit style 0.
+  ConfigRecord record = BoardConfig('S', 0);
+  record.SetIncludeDate("Y");
+  record.SetIncludeDayInfo("Y");
+  board.WriteConfig(record);
+  board.Write("PITHYDAY.FIL", "WELCOME.SRC,WELCOME.BBS,[QUOTE],0\r\n");
+  const Outcome out = board.Run({});
+  EXPECT_EQ(out.status, 0) << out.screen;
+  const std::string screen = board.Read("WELCOME.BBS");
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), '\n'), 25) << screen;
+  EXPECT_EQ(screen.rfind("Welcome to the board\r\n\r\nToday's quote:\r\n\r\nline 1\r\n", 0), 0u) << screen;
+
+  // Without a source: the block's lines alone; a screen with no room.
+  const Ran alone = Pithyquote(board, {"import", "--fit", "20x80", "--block-lines", "0", "collection"});
+  EXPECT_EQ(alone.err.substr(0, alone.err.find('\n') + 1),
+            "pithyquote: --fit 20x80: quotes of at most 20 lines of 80 columns (0 lines after the quote)\n");
+  const Ran none = Pithyquote(board, {"import", "--fit", "12x80", "--fit-source", "WELCOME.SRC", "--marker",
+                                      "[QUOTE]", "collection"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(
+      none.err,
+      "pithyquote: --fit 12x80 leaves no line for a quote: 6 lines after the quote, 4 above the marker and "
+      "2 below it\nTry 'pithyquote --help'.\n");
+  const Ran missing = Pithyquote(board, {"import", "--fit", "25x80", "--fit-source", "WELCOME.SRC",
+                                         "--marker", "[QUOTE ]", "collection"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err,
+            "pithyquote: no line of WELCOME.SRC holds the marker '[QUOTE ]'\nTry 'pithyquote --help'.\n");
+}
+
+// Lines no quote can hold: counted and left out, however long, in memory
+// that does not grow with them; a bare CR parts two words.
+TEST(PithyquoteTest, VeryLongLinesAndBareCRs) {
+  Board board;
+  board.Write("long", std::string(1048577, 'x') + "\n%\n" + std::string(1048576, 'y') +
+                          "\n%\na bare CR\rin the middle\n");
+  const Ran ran = Pithyquote(board, {"import", "long"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out, "a bare CR in the middle\r\n\r\n");
+  EXPECT_EQ(ran.err,
+            "pithyquote: long: 3 quotes in, 1 out, read as fortune\n"
+            "pithyquote: 3 quotes in, 1 out\n"
+            "pithyquote: left out: 2 longer than 32767 bytes\n");
+}
+
+// check: what import would have mended, with line numbers, a finding shown
+// ten times and then counted, and the stored quote count.
+TEST(PithyquoteTest, CheckTellsWhatImportWouldHaveMended) {
+  Board board;
+  std::string bytes = "Fine.\r\n\r\nA\r\n%\r\nB\r\n\r\nTab\there\r\n\r\n" + std::string(81, 'w') +
+                      "\r\n\r\nOne\r\nTwo\r\nThree\r\n\r\n";
+  for (int i = 0; i < 12; ++i) bytes += "Bell\a\r\n\r\n";
+  board.Write("QUOTES.TXT", bytes);
+  const Ran ran = Pithyquote(board, {"check", "--max-width", "80", "--max-lines=2", "QUOTES.TXT"});
+  EXPECT_EQ(ran.status, 1);
+  std::string report =
+      "QUOTES.TXT:4: \"%\" alone in quote 2: a fortune file's separator, published as part of the quote "
+      "(import reads such a file as fortune)\n"
+      "QUOTES.TXT:3: quote 2 has 3 lines, more than 2\n"
+      "QUOTES.TXT:7: control byte 9 at column 4 in quote 3: not shown as a character (import leaves such "
+      "bytes "
+      "out)\n"
+      "QUOTES.TXT:9: line of 81 columns in quote 4, wider than 80\n"
+      "QUOTES.TXT:11: quote 5 has 3 lines, more than 2\n";
+  for (int i = 0; i < 9; ++i) {
+    report += "QUOTES.TXT:" + std::to_string(15 + 2 * i) + ": control byte 7 at column 5 in quote " +
+              std::to_string(6 + i) + ": not shown as a character (import leaves such bytes out)\n";
+  }
+  report +=
+      "QUOTES.TXT: 3 more lines with control bytes not shown\n"
+      "QUOTES.TXT: 17 complete quotes\n";
+  EXPECT_EQ(ran.out, report);
+}
+
+TEST(PithyquoteTest, CheckComparesTheStoredQuoteCount) {
+  Board board;
+  board.Write("QUOTES.TXT", "A\r\n\r\nB\r\n\r\nC\r\n\r\nD\r\n\r\nE\r\n\r\n");
+  ConfigRecord record = BoardConfig('R', 0);
+  record.SetQuoteCount(10);
+  board.WriteConfig(record);
+  // PITHYDAY.CFG in the current directory; no FILE: the quote file it names.
+  const Ran due = Pithyquote(board, {"check"});
+  EXPECT_EQ(due.status, 1);
+  EXPECT_EQ(due.out,
+            "QUOTES.TXT: 5 complete quotes\n"
+            "QUOTES.TXT: QuoteCount in PITHYDAY.CFG is 10, but the file has 5 complete quotes and reindexing "
+            "would store 5: reindexing is due (pithyset reindex)\n");
+  record.SetQuoteCount(5);
+  board.WriteConfig(record);
+  const Ran current = Pithyquote(board, {"check", "QUOTES.TXT"});
+  EXPECT_EQ(current.status, 0);
+  EXPECT_EQ(current.out,
+            "QUOTES.TXT: 5 complete quotes\n"
+            "QUOTES.TXT: QuoteCount in PITHYDAY.CFG is 5, as reindexing stores it\n");
+  // --config from elsewhere, checking another file.
+  board.Write("OTHER.TXT", "X\r\n\r\n");
+  const Ran other = Pithyquote(board, {"check", "--config", "PITHYDAY.CFG", "OTHER.TXT"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_EQ(other.out,
+            "OTHER.TXT: 1 complete quote\n"
+            "PITHYDAY.CFG: its quote file QUOTES.TXT was not checked: QuoteCount not compared\n");
 }
 
 }  // namespace
