@@ -98,15 +98,22 @@ CollectionSurvey SurveyCollection(platform::File& file) {
     kText,         // it is no separator: on to its end
   };
   At at = At::kStart;
+  // A read may give less than asked: the header is gathered on its own.
+  unsigned char header[kStrfileHeader];
+  std::size_t headerSize = 0;
+  while (headerSize < kStrfileHeader) {
+    const std::size_t got =
+        file.ReadAt(reinterpret_cast<char*>(header) + headerSize, kStrfileHeader - headerSize, headerSize);
+    if (got == 0) break;
+    headerSize += got;
+  }
+  survey.strfileIndex = headerSize == kStrfileHeader && StrfileHeader(header, file.Size());
   bool dataEnded = false;
   std::uint64_t offset = 0;
   for (;;) {
     const std::size_t got = file.ReadAt(buffer.get(), kSize, offset);
     if (got == 0) break;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get());
-    if (offset == 0 && got >= kStrfileHeader) {
-      survey.strfileIndex = StrfileHeader(bytes, file.Size());
-    }
     std::size_t dataEnd = got;
     if (!dataEnded) {
       if (const void* eof = std::memchr(bytes, kEndOfData, got)) {
