@@ -59,4 +59,18 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 128) {
+      out += c;
+    } else {
+      AppendUtf8(out, Cp437Glyph(byte));
+    }
+  }
+  return out;
+}
+
 }  // namespace pithy

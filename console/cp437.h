@@ -1,5 +1,6 @@
-// Code page 437 as Unicode, for drawing cells on a UTF-8 terminal and for
-// taking typed UTF-8 characters back as bytes.
+// Code page 437 as Unicode, for drawing cells on a UTF-8 terminal, for
+// taking typed UTF-8 characters back as bytes, and for writing text for a
+// UTF-8 reader (a motd, a console in a UTF-8 locale).
 //
 // The table is our own because the display glyphs of bytes 1..31 and 127
 // (smileys, arrows, the house) are what a PC screen shows, while converters
@@ -7,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pithy {
 
@@ -17,5 +19,10 @@ char32_t Cp437Glyph(unsigned char byte);
 int Cp437Byte(char32_t character);
 // Appends the character in UTF-8.
 void AppendUtf8(std::string& out, char32_t character);
+
+// The bytes with every byte from 128 to 255 written as its glyph in UTF-8.
+// Bytes below 128 stay as they are, control bytes included: CR and LF still
+// end lines and ESC still starts a colour sequence for the reader.
+std::string Cp437ToUtf8(std::string_view bytes);
 
 }  // namespace pithy

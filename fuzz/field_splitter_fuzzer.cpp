@@ -1,7 +1,7 @@
 // The field splitter over one array, line after line: the fields are the runs
 // of bytes that are not delimiters, joined back they give the line without
-// its surplus delimiters, and the slots a short line does not reach keep what
-// the lines before left in them.
+// its surplus delimiters, the slots a short line does not reach keep what
+// the lines before left in them, and the split counts the slots it filled.
 #include <string>
 #include <vector>
 
@@ -58,11 +58,12 @@ void CheckSplit(std::string_view line, std::string_view delimiters, TextArray& s
   std::vector<Text> before;
   for (long i = slots.lower(); i <= slots.upper(); ++i) before.push_back(slots[i]);
   const std::string kept(line);
-  SplitFields(line, delimiters, slots);
+  const long given = SplitFields(line, delimiters, slots);
   FUZZ_CHECK(line == kept);
 
   const std::size_t count = before.size();
   const std::size_t filled = std::min(runs.size(), count);
+  FUZZ_CHECK(given == static_cast<long>(filled));
   for (std::size_t k = 0; k < count; ++k) {
     const Text& slot = slots[slots.lower() + static_cast<long>(k)];
     if (k < filled) {

@@ -50,12 +50,15 @@ void NextField(Text& text, std::string_view delimiters, Text& field) {
   text = MidText(text, rest);
 }
 
-void SplitFields(std::string_view text, std::string_view delimiters, TextArray& fields) {
+long SplitFields(std::string_view text, std::string_view delimiters, TextArray& fields) {
   Text working(text);
+  long filled = 0;
   for (long slot = fields.lower(); slot <= fields.upper(); ++slot) {
     NextField(working, delimiters, fields[slot]);
     if (fields[slot].empty()) break;
+    ++filled;
   }
+  return filled;
 }
 
 }  // namespace pithy

@@ -40,7 +40,8 @@ void NextField(Text& text, std::string_view delimiters, Text& field);
 // Spreads the fields of text over the slots from the lower bound up and stops
 // at the first slot that gets an empty field: the slots after it keep what
 // they held, so an array reused line after line carries values over from
-// earlier lines. Fields beyond the last slot are dropped.
-void SplitFields(std::string_view text, std::string_view delimiters, TextArray& fields);
+// earlier lines. Fields beyond the last slot are dropped. Gives the number of
+// slots this text filled: what a slot holds beyond it is an earlier line's.
+long SplitFields(std::string_view text, std::string_view delimiters, TextArray& fields);
 
 }  // namespace pithy

@@ -52,22 +52,27 @@ TEST(SplitFieldsTest, FillsTheFiveSlotsLineAfterLine) {
     std::vector<const char*> lines;
     const char* delimiters;
     std::vector<Text> slots;
+    long filled;  // by the last line
   } cases[] = {
-      {{"a,b,c,d"}, ",", {"a", "b", "c", "d", ""}},
-      {{",,a,,b,"}, ",", {"a", "b", "", "", ""}},
-      {{"a, b ,c"}, ",", {"a", " b ", "c", "", ""}},
-      {{"a,b,c,d,e,f"}, ",", {"a", "b", "c", "d", "e"}},
-      {{"a,b,c,d", "x"}, ",", {"x", "", "c", "d", ""}},
-      {{"a,b,c,d,e", ""}, ",", {"", "b", "c", "d", "e"}},
-      {{"a,b,c,d,e", ",,,"}, ",", {"", "b", "c", "d", "e"}},
-      {{"a,b,c,d,e", "v,w,x,y,z"}, ",", {"v", "w", "x", "y", "z"}},
-      {{"a;b,c"}, ";,", {"a", "b", "c", "", ""}},
-      {{"a, b;c"}, "", {"a, b;c", "", "", "", ""}},
+      {{"a,b,c,d"}, ",", {"a", "b", "c", "d", ""}, 4},
+      {{",,a,,b,"}, ",", {"a", "b", "", "", ""}, 2},
+      {{"a, b ,c"}, ",", {"a", " b ", "c", "", ""}, 3},
+      {{"a,b,c,d,e,f"}, ",", {"a", "b", "c", "d", "e"}, 5},
+      {{"a,b,c,d", "x"}, ",", {"x", "", "c", "d", ""}, 1},
+      {{"a,b,c,d,e", ""}, ",", {"", "b", "c", "d", "e"}, 0},
+      {{"a,b,c,d,e", ",,,"}, ",", {"", "b", "c", "d", "e"}, 0},
+      {{"a,b,c,d,e", "v,w,x,y,z"}, ",", {"v", "w", "x", "y", "z"}, 5},
+      // Five slots hold fields, but only three are this line's own.
+      {{"a,b,c,d,e", "v,w,x"}, ",", {"v", "w", "x", "", "e"}, 3},
+      {{"a;b,c"}, ";,", {"a", "b", "c", "", ""}, 3},
+      {{"a, b;c"}, "", {"a, b;c", "", "", "", ""}, 1},
   };
   for (const auto& c : cases) {
     TextArray fields(1, 5);
-    for (const char* line : c.lines) SplitFields(line, c.delimiters, fields);
+    long filled = -1;
+    for (const char* line : c.lines) filled = SplitFields(line, c.delimiters, fields);
     EXPECT_EQ(SlotsOf(fields), c.slots) << c.lines.back();
+    EXPECT_EQ(filled, c.filled) << c.lines.back();
   }
 }
 

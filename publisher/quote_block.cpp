@@ -1,6 +1,7 @@
 #include "publisher/quote_block.h"
 
 #include "calendar/calendar.h"
+#include "console/cp437.h"
 
 namespace pithy {
 namespace {
@@ -73,9 +74,9 @@ Text ComposeQuoteBlock(const Text& quote, const Text& date, char includeDate, ch
   return block;
 }
 
-CreditLines ComposeCreditLines(std::string_view siteText, Step& location) {
+CreditLines ComposeCreditLines(std::string_view siteText, Step& location, Encoding encoding) {
   const Text star = "*";
-  const Text square = CharText(254);
+  const Text square = encoding == Encoding::kUtf8 ? Cp437ToUtf8(CharText(254)) : CharText(254);
   CreditLines lines;
   location = Step::kCreditStyle0;
   lines.style0 = FirstCreditLine(star, siteText);

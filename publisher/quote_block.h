@@ -35,9 +35,14 @@ struct CreditLines {
   Text style0, style1, style2;
 };
 
+// What the reader of a target takes its bytes for.
+enum class Encoding { kCp437, kUtf8 };
+
 // The credit lines around the sysop's site text. Steps kCreditStyle0 to
-// kCreditStyle2.
-CreditLines ComposeCreditLines(std::string_view siteText, Step& location);
+// kCreditStyle2. For a UTF-8 reader the site text is UTF-8 already and the
+// frame square is written as U+25A0.
+CreditLines ComposeCreditLines(std::string_view siteText, Step& location,
+                               Encoding encoding = Encoding::kCp437);
 
 // The longest site text: "* PITHYDAY 4.03 * " + site + " *" then fills 76
 // columns, so the first credit line fits an 80-column screen with room for

@@ -146,6 +146,19 @@ TEST(CreditLinesTest, ThreeStyles) {
   for (unsigned char byte : kNotice0) EXPECT_TRUE(byte >= 32 && byte < 127) << int{byte};
 }
 
+// For a UTF-8 reader the square is U+25A0 and the site text is taken as the
+// UTF-8 it is.
+TEST(CreditLinesTest, ForAUtf8Reader) {
+  Step location = Step::kPassBegins;
+  const CreditLines lines = ComposeCreditLines("Müller's BBS", location, Encoding::kUtf8);
+  const Text notice = "\u25A0 A new quote every day from your sysop's collection \u25A0";
+  EXPECT_EQ(lines.style0, "* PITHYDAY 4.03 * Müller's BBS *\r\n" + kNotice0);
+  EXPECT_EQ(lines.style1, "\u25A0 PITHYDAY 4.03 \u25A0 Müller's BBS \u25A0\r\n" + notice);
+  EXPECT_EQ(lines.style2,
+            "\x1b[31;44;1m\u25A0 PITHYDAY 4.03 \u25A0 Müller's BBS \u25A0\r\n" + notice + "\x1b[0m");
+  EXPECT_EQ(location, Step::kCreditStyle2);
+}
+
 TEST(CreditLinesTest, LongestSiteTextFillsSeventySixColumns) {
   Step location = Step::kPassBegins;
   const CreditLines lines = ComposeCreditLines(LimitSiteText(Text(80, 'x')), location);

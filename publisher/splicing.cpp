@@ -1,6 +1,7 @@
 #include "publisher/splicing.h"
 
 #include "common/system_values.h"
+#include "console/cp437.h"
 #include "publisher/field_splitter.h"
 #include "publisher/quote_block.h"
 
@@ -8,12 +9,16 @@ namespace pithy {
 
 namespace {
 
-// What is spliced into a destination, with the line ends of its source.
+// What is spliced into a destination, with the line ends of its source and
+// in the encoding of its reader.
 struct SplicedTexts {
   Text lineEnd;
   Text block;
   CreditLines credits;
 };
+// By the source's line ends (0 DOS, 1 Linux) and the target's reader (0 code
+// page 437, 1 UTF-8).
+using SplicedSet = SplicedTexts[2][2];
 
 // A text composed with CR LF between its lines, as a Linux file writes it.
 // Its lines hold no CR LF of their own: a DOS line cannot hold a CR, a Linux
@@ -26,6 +31,13 @@ Text WithLinuxLineEnds(const Text& text) {
     converted += text[i];
   }
   return converted;
+}
+
+SplicedTexts WithLinuxLineEnds(const SplicedTexts& dos) {
+  return {"\n",
+          WithLinuxLineEnds(dos.block),
+          {WithLinuxLineEnds(dos.credits.style0), WithLinuxLineEnds(dos.credits.style1),
+           WithLinuxLineEnds(dos.credits.style2)}};
 }
 
 void WriteAsLine(RunState& state, const SplicedTexts& texts, const Text& text) {
@@ -53,9 +65,21 @@ void WarnOfBlanks(RunState& state, const Text& destination) {
   if (destination.back() == ' ') state.Warn(shown + "ends with a blank, which is not part of the file name");
 }
 
+// A fifth field "utf-8", in any case of letters, writes the target for a
+// UTF-8 reader. A line of four fields or fewer means what it always meant,
+// whatever an earlier line left in the fifth slot.
+Encoding TargetEncoding(RunState& state, long fieldsGiven, const Text& destination) {
+  if (fieldsGiven < 5) return Encoding::kCp437;
+  const Text& field = state.fields[5];
+  if (UpperCase(field) == "UTF-8") return Encoding::kUtf8;
+  state.Warn("target line for " + ShownName(destination) + ": fifth field '" + ShownName(field) +
+             "' ignored; only utf-8 is known there");
+  return Encoding::kCp437;
+}
+
 // Copies one source to its destination with the first marker line replaced.
-void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text& source,
-                  const Text& destination, const Text& marker, const Text& style) {
+void SpliceTarget(RunState& state, const SplicedSet& spliced, const Text& source, const Text& destination,
+                  const Text& marker, const Text& style, Encoding encoding) {
   Channels& channels = state.channels;
   state.location = Step::kCloseSource;
   channels.Close(kSourceChannel);
@@ -79,7 +103,8 @@ void SpliceTarget(RunState& state, const SplicedTexts (&spliced)[2], const Text&
     state.WriteConsole({"File " + ShownName(source) + " is 0 bytes long! Terminating!"});
     throw EndRun{kExitStopped};
   }
-  const SplicedTexts& texts = spliced[channels.Convention(kSourceChannel) == LineConvention::kDos ? 0 : 1];
+  const SplicedTexts& texts = spliced[channels.Convention(kSourceChannel) == LineConvention::kDos ? 0 : 1]
+                                     [encoding == Encoding::kUtf8 ? 1 : 0];
   const CreditLines& credits = texts.credits;
   state.location = Step::kSearchMarker;
   bool matched = false;
@@ -139,13 +164,15 @@ void PublishTargets(RunState& state) {
   state.block = ComposeQuoteBlock(state.quote, DateText(state.clock), state.record.IncludeDate(),
                                   state.record.IncludeDayInfo(), state.location);
   const CreditLines credits = ComposeCreditLines(state.siteText, state.location);
-  // A destination keeps its source's line ends: index 0 for DOS, 1 for Linux.
-  const SplicedTexts spliced[2] = {
-      {kCRLF, state.block, credits},
-      {"\n",
-       WithLinuxLineEnds(state.block),
-       {WithLinuxLineEnds(credits.style0), WithLinuxLineEnds(credits.style1),
-        WithLinuxLineEnds(credits.style2)}},
+  const CreditLines utf8Credits =
+      ComposeCreditLines(Cp437ToUtf8(state.siteText), state.location, Encoding::kUtf8);
+  // A destination keeps its source's line ends; a UTF-8 target gets the
+  // spliced texts in UTF-8, while its source's bytes are copied as they are.
+  const SplicedTexts dos = {kCRLF, state.block, credits};
+  const SplicedTexts dosUtf8 = {kCRLF, Cp437ToUtf8(state.block), utf8Credits};
+  const SplicedSet spliced = {
+      {dos, dosUtf8},
+      {WithLinuxLineEnds(dos), WithLinuxLineEnds(dosUtf8)},
   };
 
   Channels& channels = state.channels;
@@ -162,13 +189,14 @@ void PublishTargets(RunState& state) {
     state.location = Step::kTargetListAtEnd;
     if (channels.AtEnd(kTargetListChannel)) break;
     state.location = Step::kReadTargetLine;
-    SplitFields(channels.ReadLine(kTargetListChannel), ",", state.fields);
+    const long fieldsGiven = SplitFields(channels.ReadLine(kTargetListChannel), ",", state.fields);
     const Text& source = state.fields[1];
     const Text& destination = state.fields[2];
     state.location = Step::kShowTarget;
     state.WriteConsole({ShownName(source) + " >>> " + ShownName(destination)});
     WarnOfBlanks(state, destination);
-    SpliceTarget(state, spliced, source, destination, state.fields[3], state.fields[4]);
+    const Encoding encoding = TargetEncoding(state, fieldsGiven, destination);
+    SpliceTarget(state, spliced, source, destination, state.fields[3], state.fields[4], encoding);
   }
 }
 

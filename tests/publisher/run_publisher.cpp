@@ -96,6 +96,9 @@ StartedRun Board::Start(const RunOptions& options) const {
   vars.erase("PITHYDAY_SITE");
   vars.erase("PITHYDAY_LOCK_WAIT");
   vars["TZ"] = "UTC";
+  // The console's bytes follow the locale; a test that is about the locale
+  // sets its own.
+  vars["LC_ALL"] = "C";
   // libfaketime will not start without standard output, nor as another user
   // than the one who started the command the run goes through; the date does
   // not matter to those runs.
