@@ -1,7 +1,7 @@
 // The quote search's kernel: skipping blocks of lines through the reader,
-// over a quote file on the real disk, in place (through mapped windows) and
-// copied (the same bytes from a pipe, which no window can show), against a
-// plain count of line ends with memchr over the same bytes in memory.
+// over a quote file on the real disk and over the same bytes from a pipe,
+// with each build of the scan, against a plain count of line ends with
+// memchr over the same bytes in memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -97,25 +97,22 @@ void FeedPipe(const std::string& pipe) {
 void BM_SkipBlocks(benchmark::State& state) {
   const Scratch& disk = Disk();
   platform::FileSystem& fs = platform::PosixFileSystem();
-  // Read in place from the file, or copied from the pipe: the real file
-  // system gives windows of regular files only.
-  const bool inPlace = state.range(1) != 0;
-  pithy::LineReader::AllowAvx2(state.range(0) != 0);
+  const auto scanner = state.range(0) != 0 ? pithy::BlockScanner::kFastest : pithy::BlockScanner::kPortable;
+  const bool fromFile = state.range(1) != 0;
   for (auto _ : state) {
     std::thread writer;
-    if (!inPlace) writer = std::thread(FeedPipe, disk.Pipe());
+    if (!fromFile) writer = std::thread(FeedPipe, disk.Pipe());
     {
-      auto file = fs.Open(inPlace ? disk.File() : disk.Pipe(), platform::Access::kInput);
-      pithy::LineReader reader(*file);
+      auto file = fs.Open(fromFile ? disk.File() : disk.Pipe(), platform::Access::kInput);
+      pithy::LineReader reader(*file, scanner);
       benchmark::DoNotOptimize(reader.SkipBlocks(INT64_MAX, pithy::kMaxText));
     }
     if (writer.joinable()) writer.join();
   }
-  pithy::LineReader::AllowAvx2(true);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Bytes().size()));
 }
 BENCHMARK(BM_SkipBlocks)
-    ->ArgNames({"avx2", "in_place"})
+    ->ArgNames({"avx2", "file"})
     ->Args({1, 1})
     ->Args({0, 1})
     ->Args({1, 0})

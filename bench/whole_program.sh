@@ -4,7 +4,7 @@
 #   1. publishing the last complete quote of a 512 MB CR LF quote file,
 #      against `wc -l` of that file (wall time ratio), and the publisher's
 #      peak memory; for this build and for a portable one without the AVX2
-#      scan. The file lives on a disk file system (the build directory's,
+#      scan, and for this build with both pinned to one processor. The file lives on a disk file system (the build directory's,
 #      or BENCH_DIR), read from the disk into the page cache beforehand:
 #      the case of a board's quote file, not tmpfs.
 #   2. pithyset's reindexing of the same quote file, driven in a
@@ -53,8 +53,11 @@ echo "system:     $(uname -sr), $(awk '/MemTotal/ {printf "%.1f GB", $2 / 104857
 echo "load:       $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 minutes) before the runs"
 
 echo "== quote search: ${size_mb} MB quote file =="
-mkdir "$work/board"
-python3 - "$work/board/QUOTES.TXT" "$size_mb" <<'PY'
+# A board in the directory whose quote file has the megabytes given, and
+# whose configuration publishes its last complete quote.
+make_board() {
+  mkdir "$1"
+  python3 - "$1/QUOTES.TXT" "$2" <<'PY'
 import sys
 path, mb = sys.argv[1], int(sys.argv[2])
 quote = (b"A quote of the day, its first line, about as long as most are.\r\n"
@@ -73,9 +76,7 @@ with open(path, "wb") as f:
 with open(path + ".count", "w") as f:
     f.write(str(count))
 PY
-quotes=$work/board/QUOTES.TXT
-count=$(cat "$quotes.count")
-python3 - "$work/board" "$count" <<'PY'
+  python3 - "$1" "$(cat "$1/QUOTES.TXT.count")" <<'PY'
 import struct, sys
 board, count = sys.argv[1], int(sys.argv[2])
 rec = bytearray(159)
@@ -88,6 +89,10 @@ open(board + "/PITHYDAY.CFG", "wb").write(bytes(rec))
 open(board + "/S.SRC", "wb").write(b"[QUOTE]\r\n")
 open(board + "/PITHYDAY.FIL", "wb").write(b"S.SRC,D.BBS,[QUOTE],0\r\n")
 PY
+}
+make_board "$work/board" "$size_mb"
+quotes=$work/board/QUOTES.TXT
+count=$(cat "$quotes.count")
 # A board's quote file was written long ago and comes into the page cache
 # from the disk, by the system's read-ahead; a file just written stays in
 # the pages its writing made. The file is written, put on the disk, dropped
@@ -106,10 +111,14 @@ fi
 (cd "$work/board" && "$pithyday" >/dev/null)
 grep -q "its first line" "$work/board/D.BBS" || { echo "the last quote was not published"; exit 1; }
 
-peak() {  # the highest peak memory of three runs, in KB
+# The same search in a quote file an eighth the size: the peak memory must
+# not depend on the size.
+small_mb=$(( size_mb / 8 > 0 ? size_mb / 8 : 1 ))
+make_board "$work/small" "$small_mb"
+peak() {  # the highest peak memory of three runs in the board, in KB
   local most=0 kb
   for _ in 1 2 3; do
-    (cd "$work/board" && /usr/bin/time -f "%M" -o "$work/peak" "$1" >/dev/null)
+    (cd "$2" && /usr/bin/time -f "%M" -o "$work/peak" "$1" >/dev/null)
     kb=$(cat "$work/peak")
     [ "$kb" -gt "$most" ] && most=$kb
   done
@@ -118,9 +127,15 @@ peak() {  # the highest peak memory of three runs, in KB
 for variant in "$pithyday" "$portable/pithyday"; do
   if [ "$variant" = "$pithyday" ]; then echo "-- this build (AVX2 where the processor has it)"; else echo "-- portable build (no AVX2)"; fi
   python3 bench/pairs.py "$pairs" "$work/board" "$quotes" -- wc -l "$quotes" -- "$variant"
-  echo "  peak memory of pithyday: $(peak "$variant") KB (goal: at most 8192, flat in the file size)"
+  echo "  peak memory of pithyday: $(peak "$variant" "$work/board") KB with ${size_mb} MB," \
+    "$(peak "$variant" "$work/small") KB with ${small_mb} MB (goal: at most 8192, flat in the file size)"
 done
-echo "  goals: ratio median at most 1.0, portable at most 1.5"
+# Both on one processor: what the search costs beside the line count when
+# neither can spread its work (the reading is one thread; the system's
+# read-ahead is not).
+echo "-- this build, both pinned to processor 0 (taskset -c 0)"
+taskset -c 0 python3 bench/pairs.py "$pairs" "$work/board" "$quotes" -- wc -l "$quotes" -- "$pithyday"
+echo "  goals: ratio median at most 1.0, portable at most 1.5; pinned, about 1.2 to 1.4"
 
 echo "== reindexing: the same ${size_mb} MB quote file, in a pseudo-terminal =="
 echo "-- this build (AVX2 where the processor has it)"
@@ -129,7 +144,7 @@ echo "-- portable build (no AVX2)"
 python3 bench/reindex_in_terminal.py "$portable/pithyset" "$quotes" "$pairs"
 echo "  goals: ratio median at most 1.0, portable at most 1.5"
 echo "load:       $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 minutes) after the runs"
-rm -f "$quotes"
+rm -f "$quotes" "$work/small/QUOTES.TXT"
 
 # The splicing board: 1000 targets of 8 KB screens, each with its marker in
 # the middle.

@@ -73,9 +73,6 @@ void Channels::Close(int channel) {
   // leaves no half-open channel behind.
   Slot closing = std::move(slot);
   slot = Slot{};
-  // A reader may still be reading its file on a second thread: it stops
-  // before the file is closed.
-  closing.reader.reset();
   try {
     Flush(closing);
     closing.file->Commit();
@@ -96,8 +93,6 @@ void Channels::CloseAll() {
 void Channels::AbandonAll() {
   for (Slot& slot : slots_) {
     if (!slot.file) continue;
-    // As in Close: the reader stops before the file goes.
-    slot.reader.reset();
     slot.file->Abandon();
     slot = Slot{};
   }

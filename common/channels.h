@@ -74,7 +74,7 @@ class Channels {
     std::unique_ptr<platform::File> file;
     int mode = 0;
     int recordLength = 0;
-    std::unique_ptr<LineReader> reader;  // reads file; never outlives it
+    std::unique_ptr<LineReader> reader;  // of an input channel
     std::string pending;                 // output not yet handed to the file
     bool console = false;                // console lines go out at once
   };

@@ -69,13 +69,6 @@ struct Avx2Finder {
 };
 #endif
 
-// How far ahead of the scan the bytes are asked for. Bytes read in place
-// from the file's pages come from memory, not from a cache that a copy has
-// just filled; the scan does enough per 64 bytes that the processor would
-// otherwise wait for each line of memory in turn. Asking for bytes past the
-// end of the window is harmless: a prefetch never faults.
-constexpr std::size_t kPrefetchAhead = 4096;
-
 // The bits from..to-1 of a 64-bit mask.
 inline std::uint64_t Range(unsigned from, unsigned to) {
   const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
@@ -101,10 +94,12 @@ struct LineReader::BlockScan {
   std::int64_t count;
   std::size_t limit;
   Blocks result;
-  // Carried from one buffer to the next:
-  std::size_t heldRegion = 0;  // bytes of the block under way
-  std::size_t heldLone = 0;    // its CRs without an LF after them
-  bool heldPendingCR = false;  // the byte before the next ones is a CR of the block
+  // Carried from one buffer to the next. A block may be longer than memory
+  // can hold (a file with no empty line): its bytes are counted in 64 bits
+  // wherever a size has fewer.
+  std::uint64_t heldRegion = 0;  // bytes of the block under way
+  std::uint64_t heldLone = 0;    // its CRs without an LF after them
+  bool heldPendingCR = false;    // the byte before the next ones is a CR of the block
   bool done = false;
 
   // The scan in the reader's convention.
@@ -132,8 +127,8 @@ struct LineReader::BlockScan {
     constexpr char kEnd = kDos ? kCR : kLF;
     // Kept in locals while scanning: the buffer is bytes, and the compiler
     // must otherwise assume that every store through it may change them.
-    std::size_t region = heldRegion;
-    std::size_t lone = heldLone;
+    std::uint64_t region = heldRegion;
+    std::uint64_t lone = heldLone;
     bool pendingCR = heldPendingCR;
     std::int64_t closed = result.closed;
     const auto keep = [&] {
@@ -142,7 +137,7 @@ struct LineReader::BlockScan {
       heldPendingCR = pendingCR;
       result.closed = closed;
     };
-    const char* base = reader.data_;
+    const char* base = reader.buffer_.get();
     std::size_t end = reader.end_;
     const bool atStart = !reader.started_ && reader.begin_ == 0;
     std::uint64_t prevCR = !atStart && reader.ByteBefore(1) == kEnd;
@@ -234,7 +229,7 @@ struct LineReader::BlockScan {
         const auto blocks = CountBits(empty);
         if (last == 63 || closed + blocks >= count) return false;
         const auto first = static_cast<unsigned>(__builtin_ctzll(empty));
-        const std::size_t firstLone = lone + pendingLone + CountBits(loneInside & Range(0, first));
+        const std::uint64_t firstLone = lone + pendingLone + CountBits(loneInside & Range(0, first));
         if (region + first - skip + firstLone > limit) return false;
         closed += blocks;
         // After the last empty line, and the LF that goes with it.
@@ -260,7 +255,6 @@ struct LineReader::BlockScan {
     };
     std::size_t at = reader.begin_;
     for (; at + 64 <= end; at += 64) {
-      __builtin_prefetch(base + at + kPrefetchAhead);
       Masks m = Finder::Find(base + at);
       bool stop;
       if (m.end == 0) [[likely]] {

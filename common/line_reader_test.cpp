@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -19,6 +20,38 @@ std::string Repeat(const std::string& piece, std::size_t times) {
   for (std::size_t i = 0; i < times; ++i) bytes += piece;
   return bytes;
 }
+
+// A file whose reads give at most so many bytes, as a pipe gives what its
+// writer has put in so far: past the first buffer, which the reader fills
+// whole, the reads end anywhere. A piece of kUpToCR ends each read after the
+// next CR, as a writer that puts each CR and LF in by itself would have it.
+constexpr std::size_t kUpToCR = 0;
+class PiecesFile : public platform::File {
+ public:
+  PiecesFile(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t piece = piece_;
+    if (piece == kUpToCR) {
+      const std::size_t cr = bytes_.find('\r', at_);
+      piece = cr == std::string::npos ? size : cr + 1 - at_;
+    }
+    const std::size_t n = std::min({size, piece, bytes_.size() - at_});
+    bytes_.copy(buffer, n, at_);
+    at_ += n;
+    return n;
+  }
+  void Write(const char*, std::size_t) override {}
+  std::size_t ReadAt(char*, std::size_t, std::uint64_t) override { return 0; }
+  void WriteAt(const char*, std::size_t, std::uint64_t) override {}
+  std::uint64_t Size() override { return bytes_.size(); }
+  int Handle() const override { return 5; }
+  bool SameFileAs(const std::string&) const override { return false; }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t at_ = 0;
+};
 
 // Reads every line of the bytes, then checks that one more read is fault 62.
 std::vector<Text> ReadAll(const std::string& bytes) {
@@ -119,27 +152,7 @@ TEST(LineReaderTest, ConventionOfTheFirstBytes) {
 // A file that hands its bytes over in small pieces is judged on its first
 // 64 KB all the same.
 TEST(LineReaderTest, ConventionOfAFileReadInPieces) {
-  class Trickle : public platform::File {
-   public:
-    explicit Trickle(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::size_t Read(char* buffer, std::size_t size) override {
-      const std::size_t n = std::min({size, std::size_t{100}, bytes_.size() - at_});
-      bytes_.copy(buffer, n, at_);
-      at_ += n;
-      return n;
-    }
-    void Write(const char*, std::size_t) override {}
-    std::size_t ReadAt(char*, std::size_t, std::uint64_t) override { return 0; }
-    void WriteAt(const char*, std::size_t, std::uint64_t) override {}
-    std::uint64_t Size() override { return bytes_.size(); }
-    int Handle() const override { return 5; }
-    bool SameFileAs(const std::string&) const override { return false; }
-
-   private:
-    std::string bytes_;
-    std::size_t at_ = 0;
-  };
-  Trickle file("a\nb\n" + std::string(1000, 'x') + "\r\n");
+  PiecesFile file("a\nb\n" + std::string(1000, 'x') + "\r\n", 100);
   LineReader reader(file);
   EXPECT_EQ(reader.Convention(), LineConvention::kDos);
   EXPECT_EQ(reader.ReadLine(), "a\nb\n" + std::string(1000, 'x'));
@@ -278,8 +291,7 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
       std::string(127, 'x') + "\n",  // the data ends with an LF
       std::string(128, 'x'),         // the data ends inside a line
   };
-  for (const bool avx2 : {true, false}) {
-    LineReader::AllowAvx2(avx2);
+  for (const BlockScanner scanner : {BlockScanner::kFastest, BlockScanner::kPortable}) {
     for (const std::string& bytes : fixtures) {
       for (std::size_t limit : {SIZE_MAX, std::size_t{44}, std::size_t{64}, std::size_t{65}, std::size_t{129},
                                 std::size_t{130}, std::size_t{194}, std::size_t{195}}) {
@@ -288,13 +300,13 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
           fs.files["f"] = bytes;
           auto blocks = fs.Open("f", platform::Access::kInput);
           ReferenceLines byLine(bytes);
-          LineReader byBlock(*blocks);
+          LineReader byBlock(*blocks, scanner);
           for (;;) {
             const LineReader::Blocks expected = ReferenceBlocks(byLine, count, limit);
             const LineReader::Blocks got = byBlock.SkipBlocks(count, limit);
             const std::string where = std::to_string(bytes.size()) + " bytes, limit " +
                                       std::to_string(limit) + ", count " + std::to_string(count) +
-                                      (avx2 ? "" : ", portable");
+                                      (scanner == BlockScanner::kPortable ? ", portable" : "");
             ASSERT_EQ(got.closed, expected.closed) << where;
             ASSERT_EQ(got.overLimit, expected.overLimit) << where;
             if (got.overLimit) break;
@@ -309,7 +321,6 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
       }
     }
   }
-  LineReader::AllowAvx2(true);
 }
 
 // Bytes of a quote file with its awkward places: lines of every length up to
@@ -332,23 +343,16 @@ std::string QuoteFileBytes(std::mt19937& random, std::size_t size, bool linux) {
   return bytes;
 }
 
-// Reads the bytes through the file's windows of the given size, switching
-// at random between skipping and line by line, and checks every answer
-// against the plain reading. The first step skips firstCount blocks, which
-// takes the reading past the copied first bytes. With toggleViews the file
-// may cease to give windows midway.
-void ReadAsCopiesDo(const std::string& bytes, std::size_t window, std::int64_t firstCount,
-                    std::size_t firstLimit, bool toggleViews, std::mt19937& random,
-                    const std::string& where) {
-  platform::MemoryFileSystem fs;
-  fs.viewable = true;
-  fs.files["f"] = bytes;
-  auto file = fs.Open("f", platform::Access::kInput);
+// Reads the bytes, handed over in pieces of the given size, switching at
+// random between skipping and line by line, and checks every answer against
+// the plain reading. The first step skips firstCount blocks.
+void ReadMixed(const std::string& bytes, std::size_t piece, BlockScanner scanner, std::int64_t firstCount,
+               std::size_t firstLimit, std::mt19937& random, const std::string& where) {
+  PiecesFile file(bytes, piece);
   ReferenceLines byLine(bytes);
-  LineReader reader(*file, window);
+  LineReader reader(file, scanner);
   for (int step = 0; step < 400; ++step) {
     const auto op = step == 0 ? 4 : random() % 10;
-    if (op == 0 && toggleViews) fs.viewable = false;
     if (op < 4) {
       ASSERT_EQ(reader.AtEnd(), byLine.AtEnd()) << where;
       if (byLine.AtEnd()) break;
@@ -374,89 +378,30 @@ void ReadAsCopiesDo(const std::string& bytes, std::size_t window, std::int64_t f
   if (!byLine.AtEnd() || !reader.AtEnd()) return;
   // The bytes from the byte 26 on, wherever the scan found it.
   std::string after;
-  char piece[5000];
-  while (const std::size_t n = reader.ReadAfterData(piece, sizeof piece)) after.append(piece, n);
+  char chunk[5000];
+  while (const std::size_t n = reader.ReadAfterData(chunk, sizeof chunk)) after.append(chunk, n);
   const std::size_t eof = bytes.find('\x1A');
   EXPECT_EQ(after, eof == std::string::npos ? "" : bytes.substr(eof)) << where;
 }
 
-// Reading through windows of the file in place of copies gives what copying
-// gives, with the window boundaries anywhere, the reading switching between
-// skipping and line by line, and the file ceasing to give windows midway. The
-// first 64 KB, which decide the convention, are always copied.
-TEST(LineReaderTest, WindowsOfTheFileReadAsCopiesDo) {
+// Skipping and reading line by line, mixed at random over quote files with
+// their awkward places, agree with the plain reading wherever the reads of
+// the file end, in both builds of the scan.
+TEST(LineReaderTest, MixedSkippingAndReadingAgreeWithThePlainReading) {
   std::mt19937 random(12);
-  const std::size_t windows[] = {
-      1, 63, 64, 1000, LineReader::kBufferSize - 1, LineReader::kBufferSize + 7, LineReader::kWindowSize};
-  for (const bool avx2 : {true, false}) {
-    LineReader::AllowAvx2(avx2);
-    for (const std::size_t window : windows) {
+  const std::size_t pieces[] = {1,      63, 64, 1000, LineReader::kBufferSize - 1, LineReader::kBufferSize,
+                                kUpToCR};
+  for (const BlockScanner scanner : {BlockScanner::kFastest, BlockScanner::kPortable}) {
+    for (const std::size_t piece : pieces) {
       for (int fixture = 0; fixture < 12; ++fixture) {
         const bool linux = fixture % 4 == 1;
-        const std::string bytes =
-            QuoteFileBytes(random, LineReader::kBufferSize + (window < 1000 ? 8000 : 300000), linux);
-        ReadAsCopiesDo(bytes, window, 200, SIZE_MAX, fixture % 3 == 0, random,
-                       "window " + std::to_string(window) + ", fixture " + std::to_string(fixture) +
-                           (avx2 ? "" : ", portable"));
-      }
-    }
-  }
-  LineReader::AllowAvx2(true);
-}
-
-// Skipping through a file split in two, the far half scanned beside the
-// near one, finds what one scan finds: wherever the far half begins (after
-// CR LF, after a lone CR, in a Linux file), whatever stops the far scan (a
-// block over its limit, a byte 26, the file ceasing to give windows, being
-// called off early), however many notes it takes (thinned past thousands),
-// and whatever the reading does after the skip that split the file.
-TEST(LineReaderTest, SplitSkippingFindsWhatOneScanFinds) {
-  struct Restore {
-    ~Restore() {
-      LineReader::SplitFrom();
-      LineReader::AllowAvx2(true);
-    }
-  } restore;
-  const std::size_t n = LineReader::kBufferSize;
-  std::mt19937 random(31);
-  struct Fixture {
-    std::string name;
-    std::string bytes;
-  };
-  std::vector<Fixture> fixtures = {
-      {"tiny blocks", Repeat("a\r\n\r\n", 200000)},
-      {"tiny Linux blocks", Repeat("a\n\n", 60000)},
-      {"lone CRs", std::string(n, 'x') + "\r\n" + Repeat("bb\r\rcc\r\r\n", 30000)},
-      {"no empty line after the middle", Repeat("q\r\n\r\n", 30000) + Repeat("line\r\n", 40000)},
-      {"a byte 26 in the far half", Repeat("q\r\nr\r\n\r\n", 40000) + "\x1A" + Repeat("z\r\n\r\n", 9000)},
-      {"a byte 26 before the far half",
-       Repeat("q\r\nr\r\n\r\n", 20000) + "\x1A" + Repeat("z\r\n\r\n", 50000)},
-      {"a long line in the far half",
-       Repeat("q\r\n\r\n", 40000) + std::string(6000, 'L') + "\r\n\r\n" + Repeat("q\r\n\r\n", 10000)},
-      {"one block", std::string(n, 'x') + "\r\n" + Repeat("one more line\r\n", 30000) + "\r\n"},
-  };
-  for (int i = 0; i < 6; ++i) {
-    fixtures.push_back({"random " + std::to_string(i), QuoteFileBytes(random, n + 300000, i % 3 == 1)});
-  }
-  for (const bool avx2 : {true, false}) {
-    LineReader::AllowAvx2(avx2);
-    for (const std::int64_t spacing : {1, 7}) {
-      LineReader::SplitFrom(0, spacing);
-      for (const Fixture& fixture : fixtures) {
-        ReferenceLines all(fixture.bytes);
-        const std::int64_t total = ReferenceBlocks(all, INT64_MAX, SIZE_MAX).closed;
-        for (const std::size_t window : {std::size_t{1000}, LineReader::kWindowSize}) {
-          const std::int64_t firstCounts[] = {INT64_MAX, total - 1, total / 2 + 1, 200};
-          for (const std::int64_t firstCount : firstCounts) {
-            if (firstCount <= 0) continue;
-            const std::size_t firstLimit = random() % 3 == 0 ? 5000 : SIZE_MAX;
-            ReadAsCopiesDo(fixture.bytes, window, firstCount, firstLimit, random() % 4 == 0, random,
-                           fixture.name + ", spacing " + std::to_string(spacing) + ", window " +
-                               std::to_string(window) + ", first skip " + std::to_string(firstCount) +
-                               (avx2 ? "" : ", portable"));
-            if (HasFatalFailure()) return;
-          }
-        }
+        const std::string bytes = QuoteFileBytes(
+            random, LineReader::kBufferSize + (piece != kUpToCR && piece < 1000 ? 8000 : 300000), linux);
+        ReadMixed(bytes, piece, scanner, fixture % 3 == 0 ? INT64_MAX : 200,
+                  fixture % 5 == 0 ? 5000 : SIZE_MAX, random,
+                  "reads of " + std::to_string(piece) + ", fixture " + std::to_string(fixture) +
+                      (scanner == BlockScanner::kPortable ? ", portable" : ""));
+        if (HasFatalFailure()) return;
       }
     }
   }

@@ -17,22 +17,14 @@
 namespace pithy {
 namespace {
 
-// A window over bytes that do not change under it.
-class BytesView final : public platform::FileView {
- public:
-  BytesView(const char* data, std::size_t size) : FileView(data, size) {}
-  void Check() override {}
-};
-
 // A file whose reads give a few bytes at a time, in sizes the input chooses.
 // The reader fills its first buffer whole, to tell the file's line ends; the
 // buffers after it end wherever a read does, so that in a file past the
-// first buffer line ends fall on every side of a buffer's edge. A viewable
-// file gives windows at any offset, so that their edges fall anywhere too.
+// first buffer line ends fall on every side of a buffer's edge.
 class ChunkedFile final : public platform::File {
  public:
-  ChunkedFile(std::string bytes, std::vector<std::size_t> sizes, bool viewable)
-      : bytes_(std::move(bytes)), sizes_(std::move(sizes)), viewable_(viewable) {}
+  ChunkedFile(std::string bytes, std::vector<std::size_t> sizes)
+      : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t n = ReadAt(buffer, size, at_);
     at_ += n;
@@ -45,10 +37,6 @@ class ChunkedFile final : public platform::File {
     std::memcpy(buffer, bytes_.data() + offset, n);
     return n;
   }
-  std::unique_ptr<platform::FileView> View(std::uint64_t offset, std::size_t length) override {
-    if (!viewable_ || length == 0 || offset + length > bytes_.size()) return nullptr;
-    return std::make_unique<BytesView>(bytes_.data() + offset, length);
-  }
   void Write(const char*, std::size_t) override { std::abort(); }
   void WriteAt(const char*, std::size_t, std::uint64_t) override { std::abort(); }
   std::uint64_t Size() override { return bytes_.size(); }
@@ -58,23 +46,21 @@ class ChunkedFile final : public platform::File {
  private:
   std::string bytes_;
   std::vector<std::size_t> sizes_;
-  bool viewable_;
   std::size_t at_ = 0;
   std::size_t reads_ = 0;
 };
 
-// How the file is handed over: the sizes of its reads, whether it gives
-// windows, and how large they are.
+// How the file is handed over (the sizes of its reads) and which build of
+// the block scan reads it.
 struct Delivery {
   std::vector<std::size_t> sizes;
-  bool viewable = false;
-  std::size_t window = LineReader::kWindowSize;
+  BlockScanner scanner = BlockScanner::kFastest;
 };
 
 // A reader over its own file delivered as the input says.
 struct Reading {
   Reading(const std::string& bytes, const Delivery& delivery)
-      : file(bytes, delivery.sizes, delivery.viewable), reader(file, delivery.window) {}
+      : file(bytes, delivery.sizes), reader(file, delivery.scanner) {}
   ChunkedFile file;
   LineReader reader;
 };
@@ -207,33 +193,19 @@ void CheckCount(const std::string& file, const Delivery& delivery, const Plain& 
 
 // Input: a settings byte (bit 0: the vector scan allowed; bits 1..3: how many
 // read sizes follow; bit 4: inflation, for files past the first buffer, up
-// to 72 KB; bit 5: the file gives windows; bit 6: skipping splits the file
-// past its first buffer, the far half scanned on a second thread; bit 7:
-// its notes one block apart rather than three), the read sizes (0 means as much
-// as asked), the window size when the file gives windows, a count of step
+// to 72 KB), the read sizes (0 means as much as asked), a count of step
 // bytes, the steps, then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
   const std::uint8_t settings = input.Byte();
-  LineReader::AllowAvx2((settings & 1) != 0);
-  if ((settings & 64) != 0) {
-    LineReader::SplitFrom(0, (settings & 128) != 0 ? 1 : 3);
-  } else {
-    LineReader::SplitFrom(UINT64_MAX);
-  }
   Delivery delivery;
+  delivery.scanner = (settings & 1) != 0 ? BlockScanner::kFastest : BlockScanner::kPortable;
   for (int i = (settings >> 1) & 7; i > 0; --i) delivery.sizes.push_back(input.Byte());
   std::vector<std::size_t>& sizes = delivery.sizes;
   if (std::all_of(sizes.begin(), sizes.end(), [](std::size_t s) { return s == 0; })) sizes.clear();
   for (std::size_t& s : sizes) {
     if (s == 0) s = LineReader::kBufferSize;
-  }
-  if ((settings & 32) != 0) {
-    // Windows of any size, their edges anywhere; 0 is the reader's own.
-    delivery.viewable = true;
-    const std::uint8_t window = input.Byte();
-    if (window != 0) delivery.window = 1 + (window - 1) * 37u;
   }
   const std::string steps = input.Take(input.Byte() % 32 * 2);
   const std::string file = (settings & 16) != 0 ? fuzz::Inflate(input.Rest(), 72 * 1024) : input.Rest();

@@ -65,8 +65,7 @@ Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
 // 127 stands for the largest long) and QuoteCount as signed bytes, the time
 // of day in steps of about five minutes, a settings byte (bit 0: inflation,
 // up to 96 KB; bit 1: this pass is already a restart; bits 2..4: the number
-// that ran out before it; bit 5: the quote file gives windows, as a mapped
-// file does), then the quote file.
+// that ran out before it), then the quote file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
@@ -88,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string recordBytes(record.bytes.data(), record.bytes.size());
 
   platform::MemoryFileSystem fs;
-  fs.viewable = (settings & 32) != 0;
   fs.files[kConfigFileName] = recordBytes;
   fs.files[kQuoteFile] = quotes;
   platform::FixedClock clock({1992, 9, 20, seconds});

@@ -22,34 +22,6 @@ enum class Access {
   kRecord,   // read and written at offsets; created empty when missing
 };
 
-// A read-only window of a file's bytes in memory, read in place instead of
-// copied. Another program may shrink the file while the window is there: the
-// bytes it lost then read as zero bytes instead of stopping the program with
-// a signal, and Check reports it.
-class FileView {
- public:
-  virtual ~FileView() = default;
-  FileView(const FileView&) = delete;
-  FileView& operator=(const FileView&) = delete;
-
-  const char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-  // Fault 57 (device I/O error) when the file has shrunk since the view was
-  // made: what was read through it may not have been the file's.
-  virtual void Check() = 0;
-  // The reader is done with the bytes: the memory they hold goes before the
-  // next window takes as much, and they are not to be read again; Check
-  // still answers for them.
-  virtual void Drop() {}
-
- protected:
-  FileView(const char* data, std::size_t size) : data_(data), size_(size) {}
-
- private:
-  const char* data_;
-  std::size_t size_;
-};
-
 // Sharing: kDenyWrite lets others read but not write while this file is open,
 // and fails while another program has the file open for writing.
 enum class Sharing { kShared, kDenyWrite };
@@ -57,20 +29,14 @@ enum class Sharing { kShared, kDenyWrite };
 class File {
  public:
   virtual ~File() = default;
-  // Sequential reading; 0 at the end of the file.
+  // Sequential reading; 0 at the end of the file. A file that another
+  // program cut short since it was opened is fault 57 at its end.
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
   // Sequential writing; all bytes or a fault.
   virtual void Write(const char* data, std::size_t size) = 0;
   virtual std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) = 0;
   virtual void WriteAt(const char* data, std::size_t size, std::uint64_t offset) = 0;
   virtual std::uint64_t Size() = 0;
-  // A window of length bytes from offset, a multiple of kViewAlignment; none
-  // when the file cannot be viewed (a pipe, a device, a file system that
-  // refuses), and then the caller reads it. Size and View may be called from
-  // a second thread while the first reads the file (a large file is scanned
-  // from two places at once); the rest belongs to one thread.
-  static constexpr std::uint64_t kViewAlignment = 1 << 16;
-  virtual std::unique_ptr<FileView> View(std::uint64_t /*offset*/, std::size_t /*length*/) { return nullptr; }
   // The operating system's handle behind the file.
   virtual int Handle() const = 0;
   // Ends the file in order: a replacement is flushed and renamed into place.

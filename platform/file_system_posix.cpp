@@ -28,7 +28,6 @@
 #include "platform/fault.h"
 #include "platform/fault_injector.h"
 #include "platform/file_system.h"
-#include "platform/file_view_posix.h"
 
 namespace platform {
 
@@ -171,7 +170,11 @@ class PosixFile : public File {
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
+      if (got > 0 || (got == 0 && size == 0)) return static_cast<std::size_t>(got);
+      if (got == 0) {
+        CheckNotCutShort();
+        return 0;
+      }
       if (errno != EINTR) Fail(errno, name_);
     }
   }
@@ -219,10 +222,6 @@ class PosixFile : public File {
     struct stat st {};
     if (fstat(fd_, &st) != 0) Fail(errno, name_);
     return static_cast<std::uint64_t>(st.st_size);
-  }
-
-  std::unique_ptr<FileView> View(std::uint64_t offset, std::size_t length) override {
-    return MapFileView(fd_, name_, offset, length);
   }
 
   int Handle() const override { return fd_; }
@@ -277,6 +276,7 @@ class PosixFile : public File {
     device_ = st.st_dev;
     inode_ = st.st_ino;
     identified_ = true;
+    sizeAtOpen_ = st.st_size;
   }
 
  private:
@@ -289,6 +289,16 @@ class PosixFile : public File {
     if (!NotAllowed(errno)) return errno;
     if (calls_.Fchown(fd_, static_cast<uid_t>(-1), group_, name_) == 0) return 0;
     return NotAllowed(errno) ? 0 : errno;
+  }
+
+  // At the end of the file: a file that is now shorter than when it was
+  // opened was cut short under the reading (another program truncated it),
+  // and the bytes read may not have been the file's. The size of a device or
+  // of a file of the system (0, or a page) never shrinks, whatever it gives.
+  void CheckNotCutShort() {
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) Fail(errno, name_);
+    if (st.st_size < sizeAtOpen_) throw pithy::Fault(pithy::kDeviceIoError, name_);
   }
 
   void CloseDescriptor() {
@@ -309,6 +319,7 @@ class PosixFile : public File {
   bool identified_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  off_t sizeAtOpen_ = 0;
 };
 
 class PosixLock final : public FileLock {

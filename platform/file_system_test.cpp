@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,91 +135,37 @@ TEST_F(PosixFileSystemTest, SameFileThroughLinks) {
   EXPECT_FALSE(file->SameFileAs(Path("other")));
 }
 
-// A view shows the file's bytes where they are; what cannot be viewed (a
-// device, an offset off the alignment) gives none, and is read instead.
-TEST_F(PosixFileSystemTest, ViewsShowTheFilesBytes) {
-  std::string bytes(3 * File::kViewAlignment + 123, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
-  { std::ofstream(Path("f"), std::ios::binary) << bytes; }
-  auto file = fs_.Open(Path("f"), Access::kInput);
-  auto whole = file->View(0, bytes.size());
-  ASSERT_NE(whole, nullptr);
-  EXPECT_EQ(std::string(whole->data(), whole->size()), bytes);
-  auto last = file->View(3 * File::kViewAlignment, 123);
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(std::string(last->data(), last->size()), bytes.substr(3 * File::kViewAlignment));
-  EXPECT_NO_THROW(last->Check());
-  EXPECT_EQ(file->View(1, 10), nullptr);
-  EXPECT_EQ(fs_.Open("/dev/zero", Access::kInput)->View(0, 4096), nullptr);
-}
-
-// Another program truncating the file under a view: the lost bytes read as
-// zero bytes, never as SIGBUS, and the view's check is fault 57, even when
-// the file has grown back to its size since.
-TEST_F(PosixFileSystemTest, AViewOfAFileThatShrinksGivesFault57NotASignal) {
-  struct sigaction before {};
-  ASSERT_EQ(sigaction(SIGBUS, nullptr, &before), 0);
-  const std::size_t size = 16 * File::kViewAlignment;
-  { std::ofstream(Path("f"), std::ios::binary) << std::string(size, 'q'); }
-  auto file = fs_.Open(Path("f"), Access::kInput);
-  auto untouched = file->View(0, size);
-  auto read = file->View(0, size);
-  ASSERT_NE(read, nullptr);
-  ASSERT_EQ(truncate(Path("f").c_str(), 5000), 0);
-  EXPECT_EQ(FaultOf([&] { untouched->Check(); }), pithy::kDeviceIoError);
-  std::size_t qs = 0;
-  for (std::size_t i = 0; i < size; ++i) qs += static_cast<volatile const char*>(read->data())[i] == 'q';
-  EXPECT_EQ(qs, 5000u);
-  ASSERT_EQ(truncate(Path("f").c_str(), static_cast<off_t>(size)), 0);
-  EXPECT_EQ(FaultOf([&] { read->Check(); }), pithy::kDeviceIoError) << "bytes were found missing";
-  EXPECT_EQ(FaultOf([&] { untouched->Check(); }), 0) << "nothing was read while the file was short";
-  read.reset();
-  untouched.reset();
-  // With no view left, SIGBUS has its old action again.
-  struct sigaction after {};
-  ASSERT_EQ(sigaction(SIGBUS, nullptr, &after), 0);
-  EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
-}
-
-// A view the reader is done with gives its memory back at once, yet still
-// answers for the bytes read through it; the next view, perhaps at the same
-// address, is guarded as its own.
-TEST_F(PosixFileSystemTest, ADroppedViewFreesItsMemoryAndStillChecks) {
-  const std::size_t size = 4 * File::kViewAlignment;
-  { std::ofstream(Path("f"), std::ios::binary) << std::string(size, 'q'); }
-  auto file = fs_.Open(Path("f"), Access::kInput);
-  auto done = file->View(0, size);
-  ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->data()[size - 1], 'q');
-  void* const address = const_cast<char*>(done->data());
-  done->Drop();
-  EXPECT_EQ(msync(address, size, MS_ASYNC), -1) << "still mapped";
-  EXPECT_EQ(FaultOf([&] { done->Check(); }), 0);
-  auto next = file->View(0, size);
-  ASSERT_NE(next, nullptr);
-  ASSERT_EQ(truncate(Path("f").c_str(), 5000), 0);
-  std::size_t qs = 0;
-  for (std::size_t i = 0; i < size; ++i) qs += static_cast<volatile const char*>(next->data())[i] == 'q';
-  EXPECT_EQ(qs, 5000u);
-  EXPECT_EQ(FaultOf([&] { next->Check(); }), pithy::kDeviceIoError);
-  EXPECT_EQ(FaultOf([&] { done->Check(); }), pithy::kDeviceIoError);
-}
-
-// A SIGBUS outside every view still ends the program, views or not.
-TEST_F(PosixFileSystemTest, ASigbusElsewhereStillEndsTheProgram) {
-  { std::ofstream(Path("f"), std::ios::binary) << std::string(2 * File::kViewAlignment, 'q'); }
-  auto file = fs_.Open(Path("f"), Access::kInput);
-  auto view = file->View(0, 2 * File::kViewAlignment);
-  ASSERT_NE(view, nullptr);
-  EXPECT_DEATH(
-      {
-        const int fd = open(Path("f").c_str(), O_RDONLY);
-        auto* other = static_cast<volatile const char*>(mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, fd, 0));
-        if (ftruncate(open(Path("f").c_str(), O_WRONLY), 0) != 0) std::abort();
-        (void)other[4096];
-      },
-      "");
-  EXPECT_DEATH(kill(getpid(), SIGBUS), "") << "sent by another program";
+// A file cut short while it is read ends in fault 57, wherever the cut
+// falls: ahead of the reading, which then meets the new end early, or behind
+// it. A file that grew, and a device whose size says nothing, end as usual.
+TEST_F(PosixFileSystemTest, AFileCutShortUnderTheReadingIsFault57AtItsEnd) {
+  const std::size_t size = 100000;
+  const struct {
+    const char* name;
+    off_t cut;  // -1: the file grows instead
+  } cases[] = {{"cut ahead", 70000}, {"cut behind", 1000}, {"emptied", 0}, {"grown", -1}};
+  for (const auto& c : cases) {
+    { std::ofstream(Path("f"), std::ios::binary) << std::string(size, 'q'); }
+    auto file = fs_.Open(Path("f"), Access::kInput);
+    char buffer[4096];
+    std::size_t got = 0;
+    while (got < 5000) got += file->Read(buffer, sizeof buffer);
+    if (c.cut >= 0) {
+      ASSERT_EQ(truncate(Path("f").c_str(), c.cut), 0);
+    } else {
+      std::ofstream(Path("f"), std::ios::binary | std::ios::app) << "more";
+    }
+    const int code = FaultOf([&] {
+      while (const std::size_t n = file->Read(buffer, sizeof buffer)) got += n;
+    });
+    EXPECT_EQ(code, c.cut >= 0 ? pithy::kDeviceIoError : 0) << c.name;
+    if (c.cut < 0) {
+      EXPECT_EQ(got, size + 4) << c.name;
+    }
+  }
+  auto device = fs_.Open("/dev/null", Access::kInput);
+  char byte;
+  EXPECT_EQ(device->Read(&byte, 1), 0u);
 }
 
 }  // namespace

@@ -170,8 +170,9 @@ pid_t StartPublisher(const Board& board) {
 }
 
 // Another program truncating the quote file while the search runs through
-// it: the read fault at the search's read location, never a signal. The file
-// is cut inside the window the search has mapped, or behind it, many times.
+// it: the read fault at the search's read location, never a short search
+// that publishes some other quote. The file is cut ahead of the reading or
+// behind it, many times.
 TEST(FatalReportE2eTest, AQuoteFileTruncatedDuringTheSearchIsAReadFault) {
   const test::LargeQuoteFile quotes = test::MakeLargeQuoteFile();
   std::mt19937 random(17);

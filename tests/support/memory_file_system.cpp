@@ -9,23 +9,10 @@ namespace platform {
 
 namespace {
 
-class MemoryView : public FileView {
- public:
-  MemoryView(const std::string& bytes, std::uint64_t offset, std::size_t length)
-      : FileView(bytes.data() + offset, length), bytes_(bytes), size_(bytes.size()) {}
-  void Check() override {
-    if (bytes_.size() < size_) throw pithy::Fault(pithy::kDeviceIoError);
-  }
-
- private:
-  const std::string& bytes_;
-  std::size_t size_;
-};
-
 class MemoryFile : public File {
  public:
-  MemoryFile(std::string& target, int handle, bool replace, const std::atomic<bool>* viewable = nullptr)
-      : target_(target), handle_(handle), replace_(replace), viewable_(viewable) {}
+  MemoryFile(std::string& target, int handle, bool replace)
+      : target_(target), handle_(handle), replace_(replace) {}
 
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t n = ReadAt(buffer, size, position_);
@@ -46,13 +33,6 @@ class MemoryFile : public File {
     std::memcpy(bytes.data() + offset, data, size);
   }
   std::uint64_t Size() override { return Contents().size(); }
-  // Any offset will do here, so that tests can place window boundaries
-  // anywhere.
-  std::unique_ptr<FileView> View(std::uint64_t offset, std::size_t length) override {
-    const std::string& bytes = Contents();
-    if (viewable_ == nullptr || !*viewable_ || length == 0 || offset + length > bytes.size()) return nullptr;
-    return std::make_unique<MemoryView>(bytes, offset, length);
-  }
   int Handle() const override { return handle_; }
   void Commit() override {
     if (replace_) target_ = pending_;
@@ -66,7 +46,6 @@ class MemoryFile : public File {
   std::string& target_;
   int handle_;
   bool replace_;
-  const std::atomic<bool>* viewable_;  // the disk's setting, which a test may change
   std::string pending_;
   std::uint64_t position_ = 0;
 };
@@ -91,8 +70,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access acc
       files[name];
       break;
   }
-  return std::make_unique<MemoryFile>(files[name], nextHandle++, access == Access::kReplace,
-                                      access == Access::kInput ? &viewable : nullptr);
+  return std::make_unique<MemoryFile>(files[name], nextHandle++, access == Access::kReplace);
 }
 
 FileKind MemoryFileSystem::KindOf(const std::string& name, bool) {

@@ -1,7 +1,6 @@
 // The in-memory disk of the unit tests.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,10 +21,6 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> ListDirectory(const std::string& name) override;
   std::map<std::string, std::string> files;
   std::string console;
-  // Whether files give views of their bytes (as mapped files do) or must be
-  // read (as pipes). A file must not change while a view of it is there.
-  // A test may change it while a reader's second thread asks for views.
-  std::atomic<bool> viewable{false};
 };
 
 }  // namespace platform

@@ -84,22 +84,21 @@ void RemoveStaleFaketimeFiles() {
   }
 }
 
-std::vector<long long> MappedOffsets(int pid, const std::string& path) {
-  std::vector<long long> offsets;
+std::vector<long long> ReadPositions(int pid, const std::string& path) {
+  std::vector<long long> positions;
   std::error_code error;
-  const std::string file = std::filesystem::canonical(path, error).string();
-  if (error) return offsets;
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  for (std::string line; std::getline(maps, line);) {
-    // start-end perms offset device inode path
-    if (line.size() <= file.size() || line.compare(line.size() - file.size(), file.size(), file) != 0)
-      continue;
-    std::istringstream fields(line);
-    std::string range, perms, offset;
-    fields >> range >> perms >> offset;
-    offsets.push_back(std::stoll(offset, nullptr, 16));
+  const std::filesystem::path file = std::filesystem::canonical(path, error);
+  if (error) return positions;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) != file || error) continue;
+    // "pos:\t12345" is the first line of the descriptor's information.
+    std::ifstream info(proc + "/fdinfo/" + entry.path().filename().string());
+    std::string field;
+    long long position = 0;
+    if (info >> field >> position && field == "pos:") positions.push_back(position);
   }
-  return offsets;
+  return positions;
 }
 
 LargeQuoteFile MakeLargeQuoteFile() {
@@ -115,14 +114,14 @@ LargeQuoteFile MakeLargeQuoteFile() {
 bool CutDuringScan(int pid, const std::string& path, std::mt19937& random,
                    const std::function<bool()>& ended) {
   const auto size = static_cast<long long>(std::filesystem::file_size(path));
-  std::vector<long long> windows;
+  long long position = 0;
   do {
     if (ended()) return false;
-    windows = MappedOffsets(pid, path);
-  } while (windows.empty() || *std::min_element(windows.begin(), windows.end()) < size / 8);
-  const long long window = windows[random() % windows.size()];
+    const std::vector<long long> positions = ReadPositions(pid, path);
+    if (!positions.empty()) position = *std::max_element(positions.begin(), positions.end());
+  } while (position < size / 8);
   const long long cut =
-      std::min(window + static_cast<long long>(random() % (std::size_t{1} << 21)), size - 1);
+      std::min(position + static_cast<long long>(random() % (std::size_t{1} << 21)), size - 1);
   if (truncate(path.c_str(), cut) != 0) throw std::runtime_error("truncate " + path);
   return true;
 }

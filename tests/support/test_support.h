@@ -61,11 +61,9 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// The offsets in the file at which the process has parts of it mapped, in
-// the order of its memory map; none when it has none. A scan through mapped
-// windows has come that far (a large file is scanned from two places at
-// once, each with a window of its own).
-std::vector<long long> MappedOffsets(int pid, const std::string& path);
+// How far the process has read the file through each descriptor it holds
+// open on it; none when it holds none.
+std::vector<long long> ReadPositions(int pid, const std::string& path);
 
 // 64 MB of four-line quotes: a scan through it lasts long enough for another
 // program to cut the file short under it.
@@ -76,11 +74,12 @@ struct LargeQuoteFile {
 LargeQuoteFile MakeLargeQuoteFile();
 
 // Cuts the file short, as another program would, while the process scans
-// it through mapped windows: once every window the process has mapped lies
-// past an eighth of the file, at a random point from one of its windows,
-// chosen at random, up to 2 MB on, and never past its last byte. ended() is asked before each look at the
-// process (a harness takes in its output there); when the process ended
-// first, nothing is cut and the answer is false.
+// it: once the process has read past an eighth of the file, at a random
+// point from where it has read to, up to 2 MB on, and never past its last
+// byte (the reading may have passed that point by then, and meets the cut
+// behind it). ended() is asked before each look at the process (a harness
+// takes in its output there); when the process ended first, nothing is cut
+// and the answer is false.
 bool CutDuringScan(int pid, const std::string& path, std::mt19937& random,
                    const std::function<bool()>& ended);
 

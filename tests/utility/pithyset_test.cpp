@@ -551,8 +551,8 @@ TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
 }
 
 // Another program truncating the quote file while reindexing runs through
-// it: the fault line, nothing stored, never a signal. The file is cut inside
-// the window the count has mapped, or behind it, again and again.
+// it: the fault line, nothing stored, never a short count. The file is cut
+// ahead of the reading or behind it, again and again.
 TEST_F(PithysetTest, ReindexOfAQuoteFileTruncatedMidwayEndsWithTheFaultLine) {
   const std::string bytes = pithy::test::MakeLargeQuoteFile().bytes;
   const std::string before = PatternRecord("QUOTES.TXT", kScreenValues);
