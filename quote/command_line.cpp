@@ -323,6 +323,8 @@ std::optional<CheckConfig> ReadCheckConfig(platform::FileSystem& fs,
   auto file = fs.Open(config.name, platform::Access::kInput);
   if (file->Size() != static_cast<std::uint64_t>(kRecordLength) ||
       file->ReadAt(config.record.bytes.data(), kRecordLength, 0) != static_cast<std::size_t>(kRecordLength)) {
+    // One that happens to lie about is not asked for: the check goes on without it.
+    if (!named) return std::nullopt;
     throw Fault::Described(kBadFileMode, ShownName(config.name) + " is not a configuration of " +
                                              std::to_string(kRecordLength) + " bytes");
   }

@@ -98,6 +98,17 @@ TEST(CommandLineTest, CheckAndCount) {
   EXPECT_EQ(count.out, "2\n");
   EXPECT_EQ(count.err, "");
 
+  // A PITHYDAY.CFG of another length is no configuration: unless it was
+  // named, the check goes on without it.
+  const Ran unasked = RunTool({"check", "GOOD"}, {{"GOOD", "A\r\n\r\n"}, {"PITHYDAY.CFG", "short"}});
+  EXPECT_EQ(unasked.status, 0);
+  EXPECT_EQ(unasked.out, "GOOD: 1 complete quote\n");
+  const Ran named = RunTool({"check", "--config", "PITHYDAY.CFG", "GOOD"},
+                            {{"GOOD", "A\r\n\r\n"}, {"PITHYDAY.CFG", "short"}});
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(named.err, "pithyquote: PITHYDAY.CFG is not a configuration of 159 bytes\n");
+
   std::string many;
   for (int i = 0; i < 32768; ++i) many += "Q\r\n\r\n";
   const Ran past = RunTool({"count", "MANY"}, {{"MANY", many}});
