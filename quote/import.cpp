@@ -24,10 +24,7 @@ CollectionResult Importer::Read(platform::File& collection) {
   CollectionResult result;
   result.format = options_.format ? *options_.format : survey.Format();
   result.notText = survey.NotText(result.format);
-  if (!result.notText.empty()) {
-    ++counts_.skippedFiles;
-    return result;
-  }
+  if (!result.notText.empty()) return result;
   const ImportCounts before = counts_;
   CollectionReader reader(collection, result.format);
   bool oversized = false;

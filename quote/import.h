@@ -37,7 +37,7 @@ struct ImportCounts {
   long tooLong = 0;        // more than a text holds, CR LF after each line
   long unconvertible = 0;  // too many characters without a likeness in code page 437
   long pastLimit = 0;      // new quotes after the limit was reached
-  long skippedFiles = 0;   // files that were not text
+  long skippedFiles = 0;   // inputs passed over, as the caller counts them for the summary
   // Characters of the quotes written.
   long transliterated = 0;
   long replaced = 0;
