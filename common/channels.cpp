@@ -49,7 +49,7 @@ void Channels::Open(int channel, std::string_view name, int mode, platform::Shar
     throw Fault(fault.code(), file, fault.systemError());
   }
   slot.mode = mode;
-  slot.console = UpperCase(file) == "CON";
+  slot.console = platform::IsConsoleName(file);
   slot.recordLength = recordLength;
   if (mode == kModeInput) slot.reader = std::make_unique<LineReader>(*slot.file);
 }

@@ -8,9 +8,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
+
+// The console's name, in any case of letters: reading it reads standard
+// input, writing it writes standard output.
+inline bool IsConsoleName(std::string_view name) {
+  return name.size() == 3 && (name[0] == 'C' || name[0] == 'c') && (name[1] == 'O' || name[1] == 'o') &&
+         (name[2] == 'N' || name[2] == 'n');
+}
 
 enum class Access {
   kInput,    // an existing file, read sequentially
@@ -79,8 +87,9 @@ class FileSystem {
   // The names in a directory, "." and ".." left out, in no particular order.
   // A fault when it cannot be read.
   virtual std::vector<std::string> ListDirectory(const std::string& name);
-  // The name is used as given (the caller drops trailing blanks). "CON" with
-  // kOutput is the console: standard output.
+  // The name is used as given (the caller drops trailing blanks). The
+  // console's name is standard input for kInput, standard output for kOutput
+  // and kReplace.
   virtual std::unique_ptr<File> Open(const std::string& name, Access access,
                                      Sharing sharing = Sharing::kShared) = 0;
   // Takes the exclusive lock of an existing file or directory, held by one

@@ -259,7 +259,7 @@ class PosixFile : public File {
 
   bool SameFileAs(const std::string& name) const override {
     struct stat mine {};
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || IsConsoleName(name)) return false;
     if (identified_) {
       mine.st_dev = device_;
       mine.st_ino = inode_;
@@ -333,13 +333,16 @@ class PosixLock final : public FileLock {
   int fd_;
 };
 
-std::unique_ptr<File> OpenConsole(const Calls& calls) {
-  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  // A read-only standard output fails every write as a closed one does.
-  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+// Standard output for writing, standard input for reading.
+std::unique_ptr<File> OpenConsole(const Calls& calls, bool input) {
+  const int fd = input ? STDIN_FILENO : STDOUT_FILENO;
+  const int flags = fcntl(fd, F_GETFL);
+  // A standard output that cannot be written fails every write as a closed
+  // one does; the same goes for a standard input that cannot be read.
+  if (flags < 0 || (flags & O_ACCMODE) == (input ? O_WRONLY : O_RDONLY)) {
     throw pithy::Fault(pithy::kDeviceUnavailable, "CON", flags < 0 ? errno : EBADF);
   }
-  return std::make_unique<PosixFile>(calls, STDOUT_FILENO, "CON", true);
+  return std::make_unique<PosixFile>(calls, fd, "CON", true);
 }
 
 // The part of a temporary's name that stands for the destination: its whole
@@ -526,7 +529,8 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(FaultInjector* injector) : calls_(injector) {}
 
   std::unique_ptr<File> Open(const std::string& name, Access access, Sharing sharing) override {
-    if (access == Access::kOutput && (name == "CON" || name == "con")) return OpenConsole(calls_);
+    if (IsConsoleName(name) && access != Access::kRecord)
+      return OpenConsole(calls_, access == Access::kInput);
     if (access == Access::kReplace) return OpenReplacement(calls_, stale_, name);
     int flags = O_CLOEXEC;
     switch (access) {

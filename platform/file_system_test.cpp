@@ -168,5 +168,12 @@ TEST_F(PosixFileSystemTest, AFileCutShortUnderTheReadingIsFault57AtItsEnd) {
   EXPECT_EQ(device->Read(&byte, 1), 0u);
 }
 
+TEST(ConsoleNameTest, ConInAnyCaseAndNothingElse) {
+  for (const char* name : {"CON", "con", "Con", "cOn"}) EXPECT_TRUE(IsConsoleName(name)) << name;
+  for (const char* name : {"", "CO", "CONS", "CON ", " CON", "CON.TXT", "./CON", "C0N"}) {
+    EXPECT_FALSE(IsConsoleName(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace platform

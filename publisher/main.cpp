@@ -10,12 +10,14 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/memory_figures.h"
+#include "platform/standard_descriptors.h"
 #include "publisher/quote_block.h"
 #include "publisher/report_screen.h"
 #include "publisher/run.h"
 #include "publisher/run_state.h"
 
 int main(int argc, char** argv) {
+  platform::OpenClosedStandardDescriptors();
   // The stack is measured for the fault report from here.
   platform::StackLeft();
   // A console that goes away (`pithyday | head`) must not end the day's

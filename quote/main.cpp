@@ -5,9 +5,11 @@
 
 #include "platform/fault.h"
 #include "platform/file_system.h"
+#include "platform/standard_descriptors.h"
 #include "quote/command_line.h"
 
 int main(int argc, char** argv) {
+  platform::OpenClosedStandardDescriptors();
   const std::vector<std::string> args(argv + 1, argv + argc);
   platform::FileSystem& fs = platform::PosixFileSystem();
   try {

@@ -10,12 +10,14 @@
 #include "console/console.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/standard_descriptors.h"
 #include "platform/terminal.h"
 #include "platform/terminal_capabilities.h"
 #include "setup/command_words.h"
 #include "setup/utility.h"
 
 int main(int argc, char** argv) {
+  platform::OpenClosedStandardDescriptors();
   if (const std::optional<int> status = pithy::RunCommandWord(argc, argv)) return *status;
   if (!platform::IsTerminal(0) || !platform::IsTerminal(1)) {
     std::cerr << "pithyset: no terminal: the screens need one on standard input and output (the command "

@@ -105,9 +105,13 @@ TEST(FatalReportE2eTest, MissingQuoteFileAndTheDebugWord) {
   EXPECT_EQ(out.status, 2);
 }
 
+// A standard output that cannot be written; a closed one is /dev/null by
+// the time the console is opened.
 TEST(FatalReportE2eTest, ConsoleNeverReadyGivesTheWarnings) {
   Board board;
-  const Outcome out = board.RunWithoutConsole({});
+  RunOptions options;
+  options.console = ConsoleKind::kReadOnly;
+  const Outcome out = board.RunWith(options);
   const auto lines = Lines(out.screen);
   ASSERT_EQ(lines.size(), 18u) << out.screen;
   EXPECT_EQ(lines[0], "pithyday: cannot use the console: standard output: Bad file descriptor");

@@ -53,13 +53,6 @@ Outcome Board::Run(const std::vector<std::string>& args, const std::string& when
 
 Outcome Board::RunWith(const RunOptions& options) const { return Wait(Start(options)); }
 
-Outcome Board::RunWithoutConsole(const std::vector<std::string>& args) const {
-  RunOptions options;
-  options.args = args;
-  options.console = ConsoleKind::kClosed;
-  return RunWith(options);
-}
-
 Outcome Board::RunKilledAfter(long microseconds) const {
   const StartedRun run = Start(RunOptions{});
   usleep(static_cast<useconds_t>(microseconds));
@@ -87,6 +80,9 @@ StartedRun Board::Start(const RunOptions& options) const {
   cargv.push_back(nullptr);
 
   const bool closeStdout = options.console == ConsoleKind::kClosed;
+  const auto closes = [&](int fd) {
+    return std::find(options.closed.begin(), options.closed.end(), fd) != options.closed.end();
+  };
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -99,10 +95,10 @@ StartedRun Board::Start(const RunOptions& options) const {
   // The console's bytes follow the locale; a test that is about the locale
   // sets its own.
   vars["LC_ALL"] = "C";
-  // libfaketime will not start without standard output, nor as another user
-  // than the one who started the command the run goes through; the date does
-  // not matter to those runs.
-  if (!closeStdout && options.through.empty()) {
+  // libfaketime will not start without its standard descriptors, nor as
+  // another user than the one who started the command the run goes through;
+  // the date does not matter to those runs.
+  if (!closeStdout && options.closed.empty() && options.through.empty()) {
     vars["LD_PRELOAD"] = LIBFAKETIME;
     vars["FAKETIME"] = "@" + options.when;
   }
@@ -120,9 +116,19 @@ StartedRun Board::Start(const RunOptions& options) const {
   run.out = stem + ".stdout";
   run.err = stem + ".stderr";
   run.readsConsole = options.console == ConsoleKind::kFile;
+  run.readsScreen = !closes(2);
+  const std::string input = stem + ".stdin";
+  if (!options.input.empty()) {
+    std::ofstream(input, std::ios::binary) << options.input;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (closes(0)) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, options.input.empty() ? "/dev/null" : input.c_str(),
+                                     O_RDONLY, 0);
+  }
   int pipeEnds[2] = {-1, -1};
   switch (options.console) {
     case ConsoleKind::kFile:
@@ -130,6 +136,9 @@ StartedRun Board::Start(const RunOptions& options) const {
       break;
     case ConsoleKind::kClosed:
       posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case ConsoleKind::kReadOnly:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_RDONLY, 0);
       break;
     case ConsoleKind::kBrokenPipe:
       // The reading end is closed before the run starts: every write to the
@@ -139,7 +148,11 @@ StartedRun Board::Start(const RunOptions& options) const {
       posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
       break;
   }
-  posix_spawn_file_actions_addopen(&actions, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (closes(2)) {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
   // A group of its own, so that a kill reaches the run and nothing else; a
   // broken pipe ends it by the signal unless the publisher itself says no,
@@ -156,6 +169,7 @@ StartedRun Board::Start(const RunOptions& options) const {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  if (!options.input.empty()) std::remove(input.c_str());
   if (rc != 0) throw std::runtime_error("cannot start pithyday");
   return run;
 }
@@ -174,7 +188,7 @@ Outcome Board::Wait(const StartedRun& run) const {
     return s.str();
   };
   if (run.readsConsole) outcome.console = slurp(run.out);
-  outcome.screen = slurp(run.err);
+  if (run.readsScreen) outcome.screen = slurp(run.err);
   std::remove(run.out.c_str());
   std::remove(run.err.c_str());
   return outcome;

@@ -24,6 +24,7 @@ struct Outcome {
 enum class ConsoleKind {
   kFile,        // a file the outcome reads back
   kClosed,      // no descriptor 1 at all
+  kReadOnly,    // a descriptor 1 that cannot be written
   kBrokenPipe,  // a pipe whose reader is gone, as `pithyday | head -c 10` ends up
 };
 
@@ -36,6 +37,10 @@ struct RunOptions {
   // the user to run as; empty: started directly. Such a run has the real
   // date.
   std::vector<std::string> through;
+  // What standard input holds; empty: /dev/null.
+  std::string input;
+  // Standard input or standard error (0, 2) closed when the run starts.
+  std::vector<int> closed;
 };
 
 // A run that has been started and not yet waited for.
@@ -44,6 +49,7 @@ struct StartedRun {
   std::string out;
   std::string err;
   bool readsConsole = true;
+  bool readsScreen = true;
 };
 
 class Board {
@@ -64,8 +70,6 @@ class Board {
   Outcome Run(const std::vector<std::string>& args, const std::string& when = "1992-09-20 12:00:00",
               const std::map<std::string, std::string>& env = {}) const;
   Outcome RunWith(const RunOptions& options) const;
-  // The same with standard output closed.
-  Outcome RunWithoutConsole(const std::vector<std::string>& args) const;
   // Starts a run and kills it (SIGKILL, with everything it started) after the
   // given number of microseconds, unless it ended before.
   Outcome RunKilledAfter(long microseconds) const;

@@ -54,7 +54,9 @@ class MemoryFile : public File {
 
 std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access access, Sharing) {
   static int nextHandle = 5;
-  if (access == Access::kOutput && name == "CON") {
+  if (IsConsoleName(name) && access == Access::kInput)
+    return std::make_unique<MemoryFile>(consoleInput, 0, false);
+  if (IsConsoleName(name) && (access == Access::kOutput || access == Access::kReplace)) {
     return std::make_unique<MemoryFile>(console, 1, false);
   }
   auto found = files.find(name);

@@ -11,7 +11,7 @@
 namespace platform {
 
 // An in-memory disk for unit tests: names map to contents; "CON" collects
-// console output.
+// console output and reads what consoleInput holds.
 class MemoryFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& name, Access access,
@@ -21,6 +21,7 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> ListDirectory(const std::string& name) override;
   std::map<std::string, std::string> files;
   std::string console;
+  std::string consoleInput;
 };
 
 }  // namespace platform
