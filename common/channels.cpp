@@ -20,6 +20,11 @@ const Channels::Slot& Channels::OpenSlot(int channel) const {
   return const_cast<Channels*>(this)->OpenSlot(channel);
 }
 
+bool Channels::Exists(std::string_view name) {
+  const Text file = TrimTrailingBlanks(name);
+  return !file.empty() && fs_.KindOf(file) != platform::FileKind::kMissing;
+}
+
 void Channels::Open(int channel, std::string_view name, int mode, platform::Sharing sharing, int recordLength,
                     Replacement replacement) {
   if (channel < 1 || channel > 255) throw Fault(kBadFileNameOrNumber);

@@ -41,6 +41,10 @@ class Channels {
   // After a fault: every channel closed, replacements thrown away.
   void AbandonAll();
 
+  // Whether the name (without its trailing blanks) names a file or anything
+  // else that is there, through symbolic links. Opens nothing.
+  bool Exists(std::string_view name);
+
   bool IsOpen(int channel) const;
   // The lowest channel number that is not open.
   int FreeChannel() const;

@@ -1,10 +1,12 @@
 #include "console/console.h"
 
+#include <algorithm>
+
 namespace pithy {
 
 Console::Console(platform::TerminalOutput* output, platform::KeyboardInput* input, bool utf8,
                  platform::TerminalWindow* window)
-    : output_(output), window_(window), renderer_(utf8), keyboard_(input, utf8) {
+    : output_(output), window_(window), renderer_(utf8), keyboard_(input, utf8), utf8_(utf8) {
   if (output_ != nullptr) output_->SetFarewell(ScreenRenderer::Farewell());
 }
 
@@ -58,15 +60,36 @@ Text Console::PollKey() {
   }
 }
 
-Text Console::WaitKey() {
+TypedKey Console::WaitTypedKey() {
   for (;;) {
     Send(true);
-    Text key = keyboard_.WaitKeyOrWake();
-    if (IsRedrawKey(key)) {
+    TypedKey key = keyboard_.WaitTypedKeyOrWake();
+    if (IsRedrawKey(key.key)) {
       redraw_ = true;
-    } else if (!key.empty()) {
+    } else if (!key.key.empty()) {
       return key;
     }
+  }
+}
+
+bool Console::AwaitKey(SteadyClock::time_point until, const SteadyNow& now) {
+  for (;;) {
+    const Text next = keyboard_.PeekKey();
+    if (IsRedrawKey(next)) {
+      keyboard_.PollKey();
+      redraw_ = true;
+      Present();
+      continue;
+    }
+    if (!next.empty()) return true;
+    const SteadyClock::duration left = until - now();
+    if (left <= SteadyClock::duration::zero()) return false;
+    // Rounded up: a wait rounded down would end just short of the moment and
+    // need another.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    // Bytes that make no key (half a sequence) wait on for the rest of the
+    // time; nothing that has come is looked at twice.
+    if (!keyboard_.Await(static_cast<int>(std::min<long long>(ms, 60'000)))) return false;
   }
 }
 

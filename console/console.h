@@ -15,6 +15,8 @@
 // model, in the window's top-left corner with the rest cleared.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 
 #include "common/text_conventions.h"
@@ -24,6 +26,10 @@
 #include "platform/terminal.h"
 
 namespace pithy {
+
+using SteadyClock = std::chrono::steady_clock;
+// Where a timed wait reads the time; tests give a clock of their own.
+using SteadyNow = std::function<SteadyClock::time_point()>;
 
 class Console {
  public:
@@ -59,11 +65,20 @@ class Console {
   Text PollKey();
   // Present with the cursor shown, then waits for a key (see Keyboard);
   // a change of the window's size meanwhile is drawn at once.
-  Text WaitKey();
+  Text WaitKey() { return WaitTypedKey().key; }
+  // The same, with the bytes of a character typed in UTF-8.
+  TypedKey WaitTypedKey();
+  // Sleeps on the keyboard until a key is waiting (true; PollKey takes it)
+  // or the moment has come (false), whichever is first: no polling in
+  // between. The redraw key is taken and acted on meanwhile. Ends at once,
+  // false, when no key can come.
+  bool AwaitKey(SteadyClock::time_point until, const SteadyNow& now);
   // The terminal's bell, at once.
   void Bell();
   bool HasKeyboard() const { return keyboard_.HasInput(); }
   bool KeysEnded() const { return keyboard_.Ended(); }
+  // Whether the terminal shows UTF-8 and sends typed characters in it.
+  bool Utf8() const { return utf8_; }
 
   // The last screen stays on the terminal with the cursor at the model's
   // cursor; colours, autowrap and the cursor are given back. Safe to call
@@ -83,6 +98,7 @@ class Console {
   Screen screen_;
   ScreenRenderer renderer_;
   Keyboard keyboard_;
+  bool utf8_;
   bool redraw_ = false;
   bool finished_ = false;
 };

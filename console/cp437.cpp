@@ -73,4 +73,49 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Cp437Cells(std::string_view utf8) {
+  std::string cells;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+      cells += static_cast<char>(lead);
+      ++at;
+      continue;
+    }
+    // The length of the character and the range of its second byte, which
+    // rules out overlong forms, surrogates and code points past U+10FFFF.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    char32_t character = length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    std::size_t taken = length == 0 ? 0 : 1;
+    for (; taken > 0 && taken < length && at + taken < utf8.size(); ++taken) {
+      const auto next = static_cast<unsigned char>(utf8[at + taken]);
+      if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF)) break;
+      character = (character << 6) | (next & 0x3Fu);
+    }
+    if (length == 0 || taken < length) {
+      cells += '?';
+      ++at;
+      continue;
+    }
+    const int byte = Cp437Byte(character);
+    cells += byte >= 0 ? static_cast<char>(byte) : '?';
+    at += length;
+  }
+  return cells;
+}
+
 }  // namespace pithy

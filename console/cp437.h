@@ -19,6 +19,10 @@ char32_t Cp437Glyph(unsigned char byte);
 int Cp437Byte(char32_t character);
 // Appends the character in UTF-8.
 void AppendUtf8(std::string& out, char32_t character);
+// UTF-8 text (a file name, say) as the cells that show it: each character
+// as its code page 437 byte, ASCII as it is; "?" for a character the page
+// lacks, and for each byte that is no part of a well-formed character.
+std::string Cp437Cells(std::string_view utf8);
 
 // The bytes with every byte from 128 to 255 written as its glyph in UTF-8.
 // Bytes below 128 stay as they are, control bytes included: CR and LF still

@@ -91,9 +91,9 @@ int LetterScan(unsigned char final) {
 
 Text ScanKey(unsigned char scan) { return Text{'\0', static_cast<char>(scan)}; }
 
-Text KeyDecoder::NextKey() {
+TypedKey KeyDecoder::NextTypedKey() {
   if (keys_.empty()) return {};
-  Text key = std::move(keys_.front());
+  TypedKey key = std::move(keys_.front());
   keys_.pop_front();
   return key;
 }
@@ -126,6 +126,7 @@ void KeyDecoder::Ground(unsigned char byte) {
     } else {
       return;  // not the start of a character
     }
+    sequence_.assign(1, static_cast<char>(byte));
     state_ = State::kUtf8;
   } else {
     Emit(Text(1, static_cast<char>(byte)));
@@ -183,13 +184,15 @@ void KeyDecoder::Feed(unsigned char byte) {
         return;
       }
       character_ = (character_ << 6) | (byte & 0x3Fu);
+      sequence_ += static_cast<char>(byte);
       if (--continuations_ > 0) return;
       state_ = State::kGround;
       if (const int cp437 = Cp437Byte(character_); cp437 >= 0) {
-        Emit(Text(1, static_cast<char>(cp437)));
+        Emit(Text(1, static_cast<char>(cp437)), std::move(sequence_));
       } else {
-        Emit(ScanKey(kScanNoCp437Byte));
+        Emit(ScanKey(kScanNoCp437Byte), std::move(sequence_));
       }
+      sequence_.clear();
       return;
   }
 }

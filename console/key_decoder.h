@@ -40,6 +40,14 @@ enum ScanCode : unsigned char {
 // The two-byte key of a scan code.
 Text ScanKey(unsigned char scan);
 
+// A key, with the bytes a UTF-8 terminal sent for a character outside ASCII
+// (empty for every other key): a file name wants the character as typed,
+// whether or not code page 437 has it.
+struct TypedKey {
+  Text key;
+  std::string utf8;
+};
+
 constexpr char kEscape = 27;
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
@@ -59,20 +67,25 @@ class KeyDecoder {
   bool Pending() const { return state_ != State::kGround; }
 
   bool HasKey() const { return !keys_.empty(); }
-  Text NextKey();
+  // The empty text (and no bytes) when no key is waiting.
+  Text NextKey() { return NextTypedKey().key; }
+  TypedKey NextTypedKey();
+  // The key NextKey would give, left in place; the empty text when none.
+  Text PeekKey() const { return keys_.empty() ? Text() : keys_.front().key; }
 
  private:
   enum class State { kGround, kAfterEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
   void Ground(unsigned char byte);
   void Final(bool csi, unsigned char final);
-  void Emit(Text key) { keys_.push_back(std::move(key)); }
+  void Emit(Text key, std::string utf8 = {}) { keys_.push_back({std::move(key), std::move(utf8)}); }
 
   bool utf8_;
   State state_ = State::kGround;
   std::string params_;
   char32_t character_ = 0;
+  std::string sequence_;  // the bytes of the character so far
   int continuations_ = 0;
-  std::deque<Text> keys_;
+  std::deque<TypedKey> keys_;
 };
 
 }  // namespace pithy

@@ -91,6 +91,36 @@ TEST(KeyDecoderTest, KeysOfTheTerminals) {
   }
 }
 
+// A file name takes a character as it was typed: the key keeps its bytes.
+TEST(KeyDecoderTest, ACharacterTypedInUtf8KeepsItsBytes) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    Text key;
+    std::string utf8;
+  } cases[] = {
+      {"u umlaut", "\xc3\xbc", "\x81", "\xc3\xbc"},
+      {"euro, which code page 437 lacks", "\xe2\x82\xac", ScanKey(kScanNoCp437Byte), "\xe2\x82\xac"},
+      {"four bytes", "\xf0\x9f\x98\x80", ScanKey(kScanNoCp437Byte), "\xf0\x9f\x98\x80"},
+      {"ASCII has none", "a", "a", ""},
+      {"nor a cursor key", "\x1b[A", K(72), ""},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    for (char byte : c.bytes) decoder.Feed(static_cast<unsigned char>(byte));
+    EXPECT_EQ(decoder.PeekKey(), c.key) << c.what << ": looked at, left waiting";
+    const TypedKey typed = decoder.NextTypedKey();
+    EXPECT_EQ(typed.key, c.key) << c.what;
+    EXPECT_EQ(typed.utf8, c.utf8) << c.what;
+    EXPECT_FALSE(decoder.HasKey()) << c.what;
+  }
+  // A character broken off by another byte leaves nothing of itself behind.
+  KeyDecoder decoder;
+  for (char byte : std::string("\xe2\x82x\xc3\xa9")) decoder.Feed(static_cast<unsigned char>(byte));
+  EXPECT_EQ(decoder.NextTypedKey().utf8, "");
+  EXPECT_EQ(decoder.NextTypedKey().utf8, "\xc3\xa9");
+}
+
 TEST(KeyDecoderTest, HighBytesPassWhenTheTerminalIsNotUtf8) {
   EXPECT_EQ(Decode("\x82\xc9", false), (std::vector<Text>{"\x82", "\xc9"}));
 }

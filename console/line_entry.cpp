@@ -2,61 +2,87 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace pithy {
 
 namespace {
 
+// A character of the line: the bytes it stores and the cell that shows it.
+struct Piece {
+  std::string bytes;
+  char cell;
+};
+
+// How keys become the line.
+struct Typing {
+  // Characters typed in UTF-8 are kept as the terminal sent them (see
+  // FileNameField), not as their code page 437 byte.
+  bool asSent = false;
+  std::size_t byteLimit = SIZE_MAX;
+};
+
 // The line being typed, kept on its row of the screen model, so that a
 // redraw of the screen shows it as it stands.
 class Field {
  public:
-  explicit Field(Screen& screen)
+  Field(Screen& screen, std::size_t byteLimit)
       : screen_(screen),
         row_(screen.CursorRow()),
         start_(screen.CursorColumn()),
-        width_(static_cast<std::size_t>(Screen::kColumns - start_)) {}
+        width_(static_cast<std::size_t>(Screen::kColumns - start_)),
+        byteLimit_(byteLimit) {}
 
-  const Text& line() const { return line_; }
+  Text line() const {
+    Text line;
+    for (const Piece& piece : pieces_) line += piece.bytes;
+    return line;
+  }
 
-  // False when the field is full.
-  bool Insert(char character) {
-    if (line_.size() >= width_) return false;
-    line_.insert(at_, 1, character);
+  // False when the field has no room for it.
+  bool Insert(Piece piece) {
+    if (pieces_.size() >= width_ || bytes_ + piece.bytes.size() > byteLimit_) return false;
+    bytes_ += piece.bytes.size();
+    pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(at_), std::move(piece));
     ++at_;
     return true;
   }
   void EraseBefore() {
     if (at_ == 0) return;
     --at_;
-    line_.erase(at_, 1);
+    EraseAt();
   }
   void EraseAt() {
-    if (at_ < line_.size()) line_.erase(at_, 1);
+    if (at_ >= pieces_.size()) return;
+    bytes_ -= pieces_[at_].bytes.size();
+    pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(at_));
   }
   void Empty() {
-    line_.clear();
+    pieces_.clear();
+    bytes_ = 0;
     at_ = 0;
   }
   void Left() { at_ -= at_ > 0 ? 1 : 0; }
-  void Right() { at_ += at_ < line_.size() ? 1 : 0; }
+  void Right() { at_ += at_ < pieces_.size() ? 1 : 0; }
   void Home() { at_ = 0; }
-  void End() { at_ = line_.size(); }
+  void End() { at_ = pieces_.size(); }
 
   // The line into the model, blanks over what it no longer holds, the
   // cursor at its place.
   void Show() {
-    Text cells = line_;
+    Text cells;
+    for (const Piece& piece : pieces_) cells += piece.cell;
     if (cells.size() < shown_) cells.resize(shown_, ' ');
     screen_.MoveCursor(row_, start_);
     screen_.Put(cells);
-    shown_ = line_.size();
+    shown_ = pieces_.size();
     screen_.MoveCursor(row_, start_ + static_cast<int>(at_));
   }
   // The cursor after the line, then to the next row.
   void Leave() {
-    screen_.MoveCursor(row_, start_ + static_cast<int>(line_.size()));
+    screen_.MoveCursor(row_, start_ + static_cast<int>(pieces_.size()));
     screen_.NewLine();
   }
 
@@ -67,21 +93,35 @@ class Field {
   // Column 80 stays free, so that the cursor after a full line is still on
   // the row.
   std::size_t width_;
-  Text line_;
+  std::size_t byteLimit_;
+  std::vector<Piece> pieces_;
+  std::size_t bytes_ = 0;
   std::size_t at_ = 0;
   std::size_t shown_ = 0;
 };
 
+// The piece a typed character makes; nothing for a key that is no character
+// of the line.
+std::optional<Piece> CharacterOf(const TypedKey& typed, const Typing& typing) {
+  const bool sent = typing.asSent && !typed.utf8.empty();
+  if (typed.key.size() == 2) {
+    if (sent && static_cast<unsigned char>(typed.key[1]) == kScanNoCp437Byte) return Piece{typed.utf8, '?'};
+    return std::nullopt;
+  }
+  return Piece{sent ? typed.utf8 : typed.key, typed.key[0]};
+}
+
 // Shows the prompt and takes keys up to Enter.
-Text TakeLine(Console& console, std::string_view prompt, bool question) {
+Text TakeLine(Console& console, std::string_view prompt, bool question, const Typing& typing = {}) {
   Screen& screen = console.screen();
   screen.Put(prompt);
   if (question) screen.Put("? ");
   // A prompt that reaches the last column leaves no field on its row.
   if (screen.CursorColumn() >= Screen::kColumns) screen.NewLine();
-  Field field(screen);
+  Field field(screen, typing.byteLimit);
   for (;;) {
-    const Text key = console.WaitKey();
+    const TypedKey typed = console.WaitTypedKey();
+    const Text& key = typed.key;
     if (key.size() == 2) {
       switch (static_cast<unsigned char>(key[1])) {
         case kScanLeft:
@@ -100,7 +140,10 @@ Text TakeLine(Console& console, std::string_view prompt, bool question) {
           field.EraseAt();
           break;
         case kScanNoCp437Byte:
-          console.Bell();
+          if (const std::optional<Piece> piece = CharacterOf(typed, typing);
+              !piece || !field.Insert(*piece)) {
+            console.Bell();
+          }
           break;
         default:
           break;  // the other cursor and function keys do nothing here
@@ -117,7 +160,7 @@ Text TakeLine(Console& console, std::string_view prompt, bool question) {
       field.Empty();
     } else if (byte < 32) {
       continue;  // Esc and the other control keys do nothing
-    } else if (!field.Insert(static_cast<char>(byte))) {
+    } else if (!field.Insert(*CharacterOf(typed, typing))) {
       console.Bell();
     }
     field.Show();
@@ -175,6 +218,11 @@ void LineEntry(Console& console, std::string_view prompt, bool question, Text& t
 
 void LineEntry(Console& console, std::string_view prompt, bool question, FixedField target) {
   StoreFixed(target.slot, target.width, TrimBlanks(TakeLine(console, prompt, question)));
+}
+
+void LineEntry(Console& console, std::string_view prompt, bool question, FileNameField target) {
+  const Typing typing{.asSent = true, .byteLimit = target.width};
+  StoreFixed(target.slot, target.width, TrimBlanks(TakeLine(console, prompt, question, typing)));
 }
 
 NumberEntryVerdict LongEntryValue(std::string_view line, std::int32_t& value) {

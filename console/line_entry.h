@@ -16,6 +16,17 @@ struct FixedField {
   std::size_t width;
 };
 
+// A fixed field that names a file: it takes the name as the file system
+// wants it. A character typed on a UTF-8 terminal goes in as the bytes the
+// terminal sent for it, shown by its code page 437 glyph, or "?" where the
+// page has none; elsewhere a typed byte goes in as it is. A key that would
+// take the line as typed past the width in bytes is refused with the bell,
+// so nothing is cut when the line is stored.
+struct FileNameField {
+  char* slot;
+  std::size_t width;
+};
+
 // The key that empties the line being typed (Ctrl-U).
 constexpr char kEmptyLineKey = 21;
 
@@ -34,6 +45,7 @@ constexpr char kEmptyLineKey = 21;
 // from the prompt.
 void LineEntry(Console& console, std::string_view prompt, bool question, Text& target);
 void LineEntry(Console& console, std::string_view prompt, bool question, FixedField target);
+void LineEntry(Console& console, std::string_view prompt, bool question, FileNameField target);
 // Rounded to single precision.
 void LineEntry(Console& console, std::string_view prompt, bool question, float& target);
 // Rounded to the nearest integer, halfway to even.

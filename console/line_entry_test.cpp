@@ -12,7 +12,8 @@ namespace {
 
 // A console with keys typed ahead, drawn into memory.
 struct Typed {
-  explicit Typed(std::deque<std::string> keys) : input(std::move(keys)), console(&output, &input, true) {
+  explicit Typed(std::deque<std::string> keys, bool utf8 = true)
+      : input(std::move(keys)), console(&output, &input, utf8) {
     console.MoveCursor(10, 1);
   }
   Text Row(int row) const { return TrimTrailingBlanks(console.screen().RowText(row)); }
@@ -81,6 +82,47 @@ TEST(LineEntryTest, FixedFieldTargets) {
     std::string slot(c.width, '#');
     LineEntry(typed.console, "", true, FixedField{slot.data(), c.width});
     EXPECT_EQ(slot, c.slot) << c.typed;
+  }
+}
+
+// A file name is stored as the file system wants it: characters as the
+// terminal sent them, at most the width in bytes, nothing cut.
+TEST(LineEntryTest, FileNameFieldTargets) {
+  const std::string s;  // joins the key texts
+  // u with umlaut in UTF-8, as its code page 437 cell, and from a Latin-1
+  // terminal.
+  const std::string u = "\xc3\xbc", uCell = "\x81", uLatin1 = "\xfc";
+  const std::string euro = "\xe2\x82\xac";
+  const std::string forty(40, 'x');
+  const struct {
+    const char* what;
+    std::string typed;
+    bool utf8;
+    std::string stored;  // without the padding
+    Text shown;          // row 10 afterwards, after "? "
+    long bells;
+  } cases[] = {
+      {"UTF-8 kept, shown by its glyph", "Spr" + u + "che", true, "Spr" + u + "che", "Spr" + uCell + "che",
+       0},
+      {"a character the page lacks goes in, shown as ?", "a" + euro + "b", true, "a" + euro + "b", "a?b", 0},
+      {"blanks around dropped", "  a" + u + "  ", true, "a" + u, "  a" + uCell, 0},
+      {"the 41st byte is refused", forty + "y", true, forty, forty, 1},
+      {"two bytes where one is left", forty.substr(1) + u + "y", true, forty.substr(1) + "y",
+       forty.substr(1) + "y", 1},
+      {"a character taken back whole", s + "a" + u + euro + "\x7f" + kLeft + kDelete + "b", true, "ab", "ab",
+       0},
+      {"editing by characters", s + u + u + kHome + kRight + "-", true, u + "-" + u, uCell + "-" + uCell, 0},
+      {"a byte from a terminal not in UTF-8", "Spr" + uLatin1, false, "Spr" + uLatin1, "Spr" + uLatin1, 0},
+  };
+  for (const auto& c : cases) {
+    Typed typed({c.typed + "\r"}, c.utf8);
+    std::string slot(40, '#');
+    LineEntry(typed.console, "", true, FileNameField{slot.data(), slot.size()});
+    std::string expected = c.stored;
+    expected.resize(40, ' ');
+    EXPECT_EQ(slot, expected) << c.what;
+    EXPECT_EQ(typed.Row(10), "? " + c.shown) << c.what;
+    EXPECT_EQ(typed.Bells(), c.bells) << c.what;
   }
 }
 

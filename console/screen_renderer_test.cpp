@@ -148,6 +148,29 @@ TEST(ScreenRendererTest, GlyphTable) {
     EXPECT_EQ(Cp437Byte(Cp437Glyph(static_cast<unsigned char>(byte))), byte);
 }
 
+TEST(ScreenRendererTest, Utf8TextAsCells) {
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::string cells;
+  } cases[] = {
+      {"ASCII as it is", "C:\\QUOTES.TXT", "C:\\QUOTES.TXT"},
+      {"umlauts", "Spr\303\274che", "Spr\201che"},
+      {"a box corner of three bytes", "\xe2\x95\x94", "\xc9"},
+      {"a character the page lacks", "a\342\202\254b", "a?b"},
+      {"four bytes", "\xf0\x9f\x98\x80", "?"},
+      {"a C1 control", "\xc2\x9b", "?"},
+      {"a lone continuation byte", "a\233b", "a?b"},
+      {"a code page 437 byte that is no UTF-8", "\x81", "?"},
+      {"a character cut off by the end", "a\xe2\x82", "a??"},
+      {"an overlong form", "\xc0\xaf", "??"},
+      {"an overlong three-byte form", "\xe0\x81\x81", "???"},
+      {"a surrogate", "\xed\xa0\x80", "???"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437Cells(c.utf8), c.cells) << c.what;
+}
+
 TEST(ScreenRendererTest, AfterForgetTheNextFrameIsWhole) {
   Screen screen;
   screen.Put("Hi");

@@ -41,6 +41,12 @@ void Notice(Console& console, std::span<const char* const> lines) {
   console.WaitKey();
 }
 
+// The faults of opening a quote file that is not there: none by the name, no
+// such directory, or no name at all.
+bool NamesNoQuoteFile(const Fault& fault) {
+  return fault.code() == kFileNotFound || fault.code() == kPathNotFound || fault.code() == kBadFileName;
+}
+
 }  // namespace
 
 bool OpenForReindex(Channels& channels, ConfigRecord& record) {
@@ -70,7 +76,26 @@ void Reindex(Utility& utility) {
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point shown{};
-  const std::optional<long> count = CountAndStoreQuotes(utility.channels, utility.record, [&](long soFar) {
+  Channels& channels = utility.channels;
+  bool opened = false;
+  try {
+    opened = OpenForReindex(channels, utility.record);
+  } catch (const Fault& fault) {
+    // A path the setup screen took for a file that is not there yet: the
+    // sysop mends it there, so the utility goes on.
+    if (!NamesNoQuoteFile(fault) || !channels.IsOpen(kConfigChannel)) throw;
+    channels.Close(kConfigChannel);
+    const Text line = FaultLine(fault);
+    const char* const lines[] = {line.c_str(), "Choose option 2 to give the quote file's path."};
+    Notice(console, lines);
+    return;
+  }
+  if (!opened) {
+    const char* const lines[] = {kNoRecordNotice, "Choose option 2 first, to set up the quote file."};
+    Notice(console, lines);
+    return;
+  }
+  const long count = CountQuoteBlocks(channels, kReindexQuoteChannel, [&](long soFar) {
     if (soFar != 0 && soFar % kBlocksPerClockLook != 0) return;
     const Clock::time_point now = Clock::now();
     if (soFar != 0 && now - shown < kProgressInterval) return;
@@ -78,15 +103,11 @@ void Reindex(Utility& utility) {
     console.Present();
     shown = now;
   });
-  if (!count) {
-    const char* const lines[] = {kNoRecordNotice, "Choose option 2 first, to set up the quote file."};
-    Notice(console, lines);
-    return;
-  }
+  StoreQuoteCount(channels, utility.record, count);
   // The screen ends as if every block's line had been written: the last one
   // shows the count before its final increment.
-  WriteProgress(console, *count - 1);
-  if (*count > StoredQuoteCount(*count)) Notice(console, kTooManyQuotesNotice);
+  WriteProgress(console, count - 1);
+  if (count > StoredQuoteCount(count)) Notice(console, kTooManyQuotesNotice);
 }
 
 }  // namespace pithy

@@ -98,17 +98,29 @@ TEST(ReindexTest, CountsTheFileNamedOnDiskNotAnUnsavedEdit) {
   EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], WithQuoteCount(before, 3));
 }
 
-TEST(ReindexTest, AQuoteFileThatCannotBeOpenedIsAFaultAndNothingIsWritten) {
-  ReindexBench bench;
-  const std::string before = PatternRecord("MISSING.QUO");
-  bench.fs.files["PITHYDAY.CFG"] = before;
-  try {
+// A path the setup screen took for a file that is not there: the sysop is
+// told, nothing is written, and the utility goes on from the menu.
+TEST(ReindexTest, AQuoteFileThatIsNotThereIsReportedAndNothingIsWritten) {
+  const struct {
+    const char* path;
+    const char* line;
+  } cases[] = {
+      {"MISSING.QUO", "File not found: MISSING.QUO"},
+      {"", "Bad file name"},
+  };
+  for (const auto& c : cases) {
+    ReindexBench bench;
+    const std::string before = PatternRecord(c.path);
+    bench.fs.files["PITHYDAY.CFG"] = before;
+    bench.keys.Add("x");
     Reindex(bench.utility);
-    ADD_FAILURE() << "no fault";
-  } catch (const Fault& fault) {
-    EXPECT_EQ(fault.code(), kFileNotFound);
+    EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], before) << c.path;
+    EXPECT_EQ(TrimTrailingBlanks(bench.console.screen().RowText(20)), c.line) << c.path;
+    EXPECT_EQ(TrimTrailingBlanks(bench.console.screen().RowText(21)),
+              "Choose option 2 to give the quote file's path.");
+    EXPECT_FALSE(bench.channels.IsOpen(kConfigChannel)) << c.path;
+    EXPECT_TRUE(bench.keys.AtEnd()) << c.path << ": the notice waits for a key";
   }
-  EXPECT_EQ(bench.fs.files["PITHYDAY.CFG"], before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/cp437.h"
 #include "console/line_entry.h"
 #include "setup/config_fields.h"
 
@@ -12,6 +13,8 @@ namespace {
 FixedField FieldAt(ConfigRecord& record, std::size_t at, std::size_t width) {
   return FixedField{record.bytes.data() + at, width};
 }
+
+constexpr int kWarningRow = 13;
 
 void DrawSetupScreen(Utility& utility) {
   Console& console = utility.console;
@@ -30,7 +33,10 @@ void DrawSetupScreen(Utility& utility) {
   };
   console.MoveCursor(5, 1);
   console.Write({"1) Path and filename for quote file: "}, kContinue);
-  console.Write({record.QuotePath()});
+  // The path holds what the file system is given: on a UTF-8 terminal its
+  // characters are UTF-8, each shown in one cell.
+  const Text path = record.QuotePath();
+  console.Write({console.Utf8() ? Cp437Cells(path) : path});
   for (const auto& s : switches) {
     console.MoveCursor(s.row, 1);
     console.Write({s.label}, kContinue);
@@ -43,6 +49,12 @@ void DrawSetupScreen(Utility& utility) {
   }
   console.MoveCursor(11, 1);
   console.Write({"9) Save and/or exit"});
+  // Taken as it is, and saved if the sysop says so: the file may come later.
+  // Until it does, the publisher and reindexing have nothing to read.
+  if (!utility.channels.Exists(path)) {
+    console.MoveCursor(kWarningRow, 1);
+    console.Write({kNoQuoteFileWarning});
+  }
 }
 
 // The question of a choice stands below the fields, its answer on the row
@@ -102,7 +114,8 @@ void SetupScreen(Utility& utility) {
     LineEntry(console, "Please enter choice:", false, choice);
     if (choice == 1) {
       AskBelowTheFields(console, "Please enter selected file and directory:");
-      LineEntry(console, "", true, FieldAt(record, ConfigRecord::kQuotePathAt, kQuotePathWidth));
+      LineEntry(console, "", true,
+                FileNameField{record.bytes.data() + ConfigRecord::kQuotePathAt, kQuotePathWidth});
     } else if (choice == 2) {
       EditMode(utility);
     } else if (choice == 3) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/memory_file_system.h"
@@ -16,7 +17,7 @@ using test::DefaultRecordBytes;
 // The setup screen run on a memory disk with keys typed ahead.
 struct Session {
   explicit Session(std::string keys, std::string file = {}, bool haveFile = false)
-      : input({std::move(keys)}), console(nullptr, &input, true), channels(fs), utility{console, channels} {
+      : input({std::move(keys)}), console(&output, &input, true), channels(fs), utility{console, channels} {
     if (haveFile) fs.files[kConfigFileName] = std::move(file);
   }
   // Runs the screen; the fault code that ended it, 0 for none.
@@ -30,8 +31,10 @@ struct Session {
   }
   const std::string& File() { return fs.files[kConfigFileName]; }
   Text Row(int row) const { return TrimTrailingBlanks(console.screen().RowText(row)); }
+  long Bells() const { return std::count(output.written.begin(), output.written.end(), '\a'); }
 
   platform::MemoryFileSystem fs;
+  platform::MemoryTerminalOutput output;
   platform::ScriptedKeyboardInput input;
   Console console;
   Channels channels;
@@ -157,11 +160,54 @@ TEST(SetupScreenTest, ChoicesThatDoNothing) {
   EXPECT_EQ(session.Row(21), "") << "nothing below the save question";
 }
 
-TEST(SetupScreenTest, LongPathCutAndRefusedLastQuoteRetaken) {
+// The path is taken up to 40 bytes as typed, blanks included; the keys past
+// them are refused with the bell, so nothing is cut.
+TEST(SetupScreenTest, LongPathRefusedAndRefusedLastQuoteRetaken) {
   Session session("1\r " + std::string(38, 'p') + "ABCDE \r3\rten\r10\r9\ry\r");
   ASSERT_EQ(session.RunScreen(), 0);
-  EXPECT_EQ(session.File().substr(4, 40), std::string(38, 'p') + "AB");
+  EXPECT_EQ(session.File().substr(4, 40), std::string(38, 'p') + "A ");
+  EXPECT_EQ(session.Bells(), 5);
   EXPECT_EQ(session.utility.record.LastQuote(), 10);
+}
+
+// A path to no file is taken and saved; one line on the screen says so for as
+// long as the file is not there.
+TEST(SetupScreenTest, APathToNoFileIsSavedWithAWarning) {
+  const struct {
+    const char* what;
+    std::string path;
+    bool warned;
+  } cases[] = {
+      {"no such file", "MISSING.QUO", true},
+      {"no such directory", "NODIR/QUOTES.TXT", true},
+      {"an empty path", " ", true},
+      {"a file that is there", "QUOTES.TXT", false},
+      {"a file that is there, named in UTF-8", "Spr\303\274che.txt", false},
+  };
+  for (const auto& c : cases) {
+    Session session("1\r" + c.path + "\r9\ry\r");
+    session.fs.files["QUOTES.TXT"] = "A\r\n\r\n";
+    session.fs.files["Spr\303\274che.txt"] = "A\r\n\r\n";
+    ASSERT_EQ(session.RunScreen(), 0) << c.what;
+    std::string path = TrimBlanks(c.path);
+    path.resize(40, ' ');
+    EXPECT_EQ(session.File().substr(4, 40), path) << c.what << ": saved all the same";
+    EXPECT_EQ(session.Row(13), c.warned ? kNoQuoteFileWarning : "") << c.what;
+    for (int row : {12, 14}) EXPECT_EQ(session.Row(row), "") << c.what << ": one line";
+  }
+  // The default path names no file here, so the warning stands from the start.
+  Session session("");
+  EXPECT_EQ(session.RunScreen(), kInputPastEnd);
+  EXPECT_EQ(session.Row(13), kNoQuoteFileWarning);
+}
+
+// The path is what the file system gets; each character shows in one cell.
+TEST(SetupScreenTest, AUtf8PathShowsByItsGlyphs) {
+  std::string record = DefaultRecordBytes();
+  record.replace(4, 40, "Spr\303\274che \342\202\254.txt" + std::string(24, ' '));
+  Session session("", record, true);
+  EXPECT_EQ(session.RunScreen(), kInputPastEnd);
+  EXPECT_EQ(session.Row(5), "1) Path and filename for quote file: Spr\201che ?.txt");
 }
 
 TEST(SetupScreenTest, ExistingRecordReadAndCarried) {

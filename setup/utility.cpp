@@ -1,5 +1,6 @@
 #include "setup/utility.h"
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 
@@ -38,18 +39,24 @@ void DrawStarPhase(Screen& screen, int phase) {
   }
 }
 
-void StarBorder(Console& console) {
+void StarBorder(Console& console, const SteadyNow& now) {
   console.SetColours(kLightRed, kBlack);
   while (!console.PollKey().empty()) {
   }
+  SteadyClock::time_point due = now();
   for (;;) {
     if (!console.PollKey().empty()) return;
     if (console.KeysEnded()) throw Fault(kInputPastEnd, "keyboard");
+    bool keyWaiting = false;
     for (int phase = 1; phase <= kBorderPhases; ++phase) {
       DrawStarPhase(console.screen(), phase);
-      // The terminal's pace is the animation's: over a slow link a phase is
-      // sent whole before the next one is drawn.
+      // The terminal's pace is the animation's when it is slower than the
+      // timer: over a slow link a phase is sent whole before the next one
+      // is drawn, and the ticks it missed are not made up.
       console.PresentAndDrain();
+      if (keyWaiting) continue;  // the key is answered without a wait
+      due = std::max(due + kTimerTick, now());
+      keyWaiting = console.AwaitKey(due, now);
     }
   }
 }

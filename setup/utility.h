@@ -2,12 +2,17 @@
 // the pieces its screens share.
 #pragma once
 
+#include <chrono>
+
 #include "common/channels.h"
 #include "common/config_record.h"
 #include "console/console.h"
 #include "platform/clock.h"
 
 namespace pithy {
+
+// The tick of the PC's timer: 65536 periods of its 1.193182 MHz clock.
+inline constexpr std::chrono::nanoseconds kTimerTick{54'925'494};
 
 // What the utility holds for its whole run. The record and the menu answer
 // are shared by every screen behind the menu.
@@ -34,8 +39,11 @@ int RunUtility(Utility& utility, Text& faultLine);
 void TitleScreen(Console& console);
 // Animates the border of asterisks around the title until a key is pressed;
 // keys typed before it starts are thrown away, the key that ends it is
-// consumed. Fault 62 when the keyboard has gone and no key can come.
-void StarBorder(Console& console);
+// consumed. A phase is drawn on each tick of the PC's timer, about 18 a
+// second; in between the program sleeps until the next tick or a key. The
+// cycle of five phases in which a key comes is drawn to its end, the rest of
+// it at once. Fault 62 when the keyboard has gone and no key can come.
+void StarBorder(Console& console, const SteadyNow& now = SteadyClock::now);
 // One phase (1..5) of the border: rows 1 and 18 and columns 80 and 1 from
 // row 2 to row 17, in the current colours.
 void DrawStarPhase(Screen& screen, int phase);

@@ -60,23 +60,68 @@ TEST(StarBorderTest, StarsTravelAnticlockwiseWithoutAJump) {
   }
 }
 
+// The time as a test sets it: standing still, or moving on by a step each
+// time it is read.
+struct TestTime {
+  SteadyNow Now() {
+    return [this] { return now += step; };
+  }
+  SteadyClock::time_point now{};
+  SteadyClock::duration step{};
+};
+
+// Each empty chunk of keys is a wait that ran its time with nothing typed: a
+// frame. The first look at the keys of each cycle takes a chunk of its own.
 TEST(StarBorderTest, KeysBeforeAreThrownAwayAndTheEndingKeyIsConsumed) {
+  const std::string idle = "";
   const struct {
     const char* what;
     std::deque<std::string> keys;
     int cycles;  // full cycles of five phases drawn
   } cases[] = {
       {"key at the first look", {"", "k", "", "next"}, 0},
-      {"typed ahead, then two idle cycles", {"ab", "", "", "", "", "k", "", "next"}, 2},
-      {"a cursor key ends it whole", {"", "", "\x1b[A", "", "next"}, 1},
+      {"typed ahead, then a cycle without a key, then a key at the first frame",
+       {"ab", "", "", idle, "", "", "", "", "", idle, "k", "", "next"},
+       2},
+      {"a cursor key in the middle of a cycle ends it whole", {"", idle, "", "\x1b[A", "", "next"}, 1},
   };
   for (const auto& c : cases) {
     Bench bench(c.keys);
-    StarBorder(bench.console);
+    TestTime time;
+    StarBorder(bench.console, time.Now());
     EXPECT_EQ(bench.output.drains, 5 * c.cycles) << c.what << ": every phase drained";
     EXPECT_EQ(bench.console.PollKey(), "n") << c.what << ": the ending key went nowhere";
     EXPECT_EQ(bench.console.screen().Foreground(), kLightRed) << c.what;
   }
+}
+
+// The phases are paced by the PC timer's tick, and the waits between them
+// sleep on the keyboard: with a clock that stands still, the frames are due
+// one tick after another from the start, and each wait allows the time to
+// its frame. Once a key has come, the cycle ends without a wait.
+TEST(StarBorderTest, EachPhaseWaitsForItsTickOnTheKeyboard) {
+  Bench bench({"", "", "", "", "x", "", "next"});
+  TestTime time;
+  StarBorder(bench.console, time.Now());
+  std::vector<int> waits;
+  for (int timeout : bench.input.timeouts) {
+    if (timeout != 0) waits.push_back(timeout);
+  }
+  // 54.93 ms, rounded up, times one, two and three ticks.
+  EXPECT_EQ(waits, (std::vector<int>{55, 110, 165}));
+  EXPECT_EQ(bench.output.drains, 5);
+}
+
+// A terminal slower than the timer sets the pace: a phase that took longer
+// than a tick is followed at once by the next, and the missed ticks are not
+// made up with a burst of phases or a wait.
+TEST(StarBorderTest, NoWaitWhenThePhaseTookLongerThanATick) {
+  Bench bench({"", "", "", "k", "", "next"});
+  TestTime time;
+  time.step = std::chrono::milliseconds(200);
+  StarBorder(bench.console, time.Now());
+  for (int timeout : bench.input.timeouts) EXPECT_EQ(timeout, 0);
+  EXPECT_EQ(bench.output.drains, 10) << "polled once a cycle, as with no pace at all";
 }
 
 TEST(StarBorderTest, NoKeyboardLeftIsFault62) {

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-std::size_t ScriptedKeyboardInput::Read(char* buffer, std::size_t size, int /*timeoutMs*/) {
+std::size_t ScriptedKeyboardInput::Read(char* buffer, std::size_t size, int timeoutMs) {
   ++reads;
+  timeouts.push_back(timeoutMs);
   if (rest_.empty()) {
     if (chunks_.empty()) return 0;
     rest_ = std::move(chunks_.front());

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal.h"
 
@@ -31,8 +32,10 @@ class ScriptedKeyboardInput final : public KeyboardInput {
   void Add(std::string chunk) { chunks_.push_back(std::move(chunk)); }
   std::size_t Read(char* buffer, std::size_t size, int timeoutMs) override;
   bool AtEnd() const override { return chunks_.empty() && rest_.empty(); }
-  // Reads so far, for tests that count the polls.
+  // Reads so far, for tests that count the polls, and the longest wait each
+  // one allowed.
   int reads = 0;
+  std::vector<int> timeouts;
 
  private:
   std::deque<std::string> chunks_;

@@ -422,7 +422,9 @@ TEST_F(PithysetTest, EveryFieldEditedAndSaved) {
   const std::string longPath = "D:\\BOARD\\QUOTES\\COLLECTED\\WISDOM\\OF THE AGES.QUO";
   ASSERT_GT(longPath.size(), 40u);
   std::string expected = DefaultRecordBytes();
-  expected.replace(4, 40, longPath.substr(0, 40));
+  // The entry takes 40 bytes as typed, the blanks before the path among
+  // them; the keys past them are refused.
+  expected.replace(4, 40, Padded(longPath.substr(0, 38), 40));
   expected[46] = 'R';
   expected.replace(152, 4, std::string("\xFB\xFF\xFF\xFF", 4));  // -5
   expected[156] = 'n';
@@ -430,7 +432,7 @@ TEST_F(PithysetTest, EveryFieldEditedAndSaved) {
   expected[158] = ' ';
   const auto rows = SetupRows(expected);
 
-  // Blanks around an entry are dropped; the path keeps its first 40 bytes.
+  // Blanks around an entry are dropped.
   ASSERT_NO_FATAL_FAILURE(
       Edit('1', {"Please enter selected file and directory:"}, "  " + longPath + "  ", 5, rows[0]));
   // A mode that is neither R nor S, and the empty entry, are asked again.
@@ -541,13 +543,84 @@ TEST_F(PithysetTest, ReindexShowsItsWaitBeforeItOpensTheQuoteFile) {
   EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, 3));
 }
 
-TEST_F(PithysetTest, ReindexOfAMissingQuoteFileEndsWithAFaultAndWritesNothing) {
-  const std::string before = PatternRecord("MISSING.QUO", kScreenValues);
-  Put("PITHYDAY.CFG", before);
+// The path the setup screen took for a file that is not there: the screen
+// says so in one line and saves it; reindexing then tells the sysop and goes
+// back to the menu, and nothing is written.
+TEST_F(PithysetTest, APathToNoFileIsSavedWithAWarningAndReindexingGoesOn) {
+  const std::string warning = "Warning: no such file (yet): PITHYDAY and option 3 need the quote file there.";
+  Put("QUOTES.TXT", "A\r\n\r\n");
+  Put("PITHYDAY.CFG", PatternRecord("QUOTES.TXT", kScreenValues));
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
+  EXPECT_EQ(terminal_->RowText(13), Padded(""));
+  std::string expected = PatternRecord("MISSING.QUO", kScreenValues);
+  ASSERT_NO_FATAL_FAILURE(
+      Edit('1', {"Please enter selected file and directory:"}, "MISSING.QUO", 5, SetupRows(expected)[0]));
+  EXPECT_EQ(terminal_->RowText(13), Padded(warning));
+  ExpectColours(13, 1, warning.size(), kYellow, kBlue);
+  for (int r : {12, 14}) EXPECT_EQ(terminal_->RowText(r), Padded("")) << r;
+  ASSERT_NO_FATAL_FAILURE(Leave("y"));
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+
   terminal_->Send("3\r");
-  EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
-  EXPECT_EQ(Get("PITHYDAY.CFG"), before);
+  ASSERT_TRUE(terminal_->WaitForText(20, 1, "File not found: MISSING.QUO", kWait)) << terminal_->ScreenText();
+  EXPECT_EQ(terminal_->RowText(21), Padded("Choose option 2 to give the quote file's path."));
+  EXPECT_EQ(terminal_->TextAt(22, 1, 38), "Press any key to return to the menu...");
+  terminal_->Send("x");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+}
+
+// The path is typed on a UTF-8 terminal: the file system gets the name in
+// UTF-8, so the file is found; the screen shows each character's glyph.
+TEST_F(PithysetTest, AUtf8PathIsStoredAsTypedAndFound) {
+  const std::string name = "Spr\303\274che.txt";
+  Put(name, "A\r\n\r\nB\r\n\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
+  ASSERT_NO_FATAL_FAILURE(Edit('1', {"Please enter selected file and directory:"}, name, 5,
+                               "1) Path and filename for quote file: Spr\201che.txt"));
+  EXPECT_EQ(terminal_->RowText(13), Padded("")) << "the file is there";
+  ASSERT_NO_FATAL_FAILURE(Leave("y"));
+  std::string expected = DefaultRecordBytes();
+  expected.replace(4, 40, Padded(name, 40));
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+  // Reindexing opens it by that name.
+  terminal_->Send("3\r");
+  ASSERT_NO_FATAL_FAILURE(Exit());
+  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(expected, 2));
+  EXPECT_EQ(Bells(), 0);
+}
+
+// The path holds 40 bytes: a key that would make a 41st is refused with the
+// bell, a character of two bytes as well when one byte is left.
+TEST_F(PithysetTest, APathKeyPastFortyBytesIsRefusedWithTheBell) {
+  ASSERT_NO_FATAL_FAILURE(StartToMenu());
+  ASSERT_NO_FATAL_FAILURE(OpenSetup());
+  terminal_->Send("1\r");
+  ASSERT_TRUE(
+      terminal_->WaitFor([](const TerminalHarness& t) { return t.Cursor() == std::make_pair(17, 3); }, kWait))
+      << terminal_->ScreenText();
+  const std::string start(39, 'p');
+  terminal_->Send(start + "\xc3\xbc");
+  ASSERT_TRUE(terminal_->WaitFor([this](const TerminalHarness&) { return Bells() == 1; }, kWait))
+      << terminal_->ScreenText();
+  terminal_->Send("q");
+  ASSERT_TRUE(terminal_->WaitForText(17, 1, "? " + start + "q", kWait)) << terminal_->ScreenText();
+  terminal_->Send("r");
+  ASSERT_TRUE(terminal_->WaitFor([this](const TerminalHarness&) { return Bells() == 2; }, kWait))
+      << Bells() << "\n"
+      << terminal_->ScreenText();
+  terminal_->Send("\r");
+  std::string expected = DefaultRecordBytes();
+  expected.replace(4, 40, start + "q");
+  ASSERT_TRUE(terminal_->WaitFor(
+      [&](const TerminalHarness& t) { return t.RowText(5) == Padded(SetupRows(expected)[0]); }, kWait))
+      << terminal_->ScreenText();
+  ASSERT_NO_FATAL_FAILURE(Leave("y"));
+  EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
+  EXPECT_EQ(Bells(), 2);
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }
 
 // Another program truncating the quote file while reindexing runs through
@@ -799,7 +872,7 @@ TEST_F(PithysetTest, AnEntryEditedWithEveryEditingKey) {
       terminal_->WaitFor([](const TerminalHarness& t) { return t.Cursor() == std::make_pair(17, 3); }, kWait))
       << terminal_->ScreenText();
   const std::string left = "\x1b[D", right = "\x1b[C", home = "\x1b[H", end = "\x1b[F";
-  const std::string del = "\x1b[3~", backspace = "\x7f", ctrlU = "\x15", euro = "\xe2\x82\xac";
+  const std::string del = "\x1b[3~", backspace = "\x7f", ctrlU = "\x15";
   terminal_->Send("junk" + ctrlU);
   ASSERT_TRUE(terminal_->WaitFor(
       [](const TerminalHarness& t) {
@@ -808,8 +881,7 @@ TEST_F(PithysetTest, AnEntryEditedWithEveryEditingKey) {
       kWait))
       << terminal_->ScreenText();
   // C:\QUOTE.TXT, then the dot taken back with Backspace and "S." typed in
-  // its place; the Q taken away with Delete and typed again; a character
-  // code page 437 lacks refused.
+  // its place; the Q taken away with Delete and typed again.
   terminal_->Send("QUOTE.TXT" + home + "C:\\" + end + left + left + left + backspace + "S." + home + right +
                   right + right + del);
   ASSERT_TRUE(terminal_->WaitFor(
@@ -818,13 +890,13 @@ TEST_F(PithysetTest, AnEntryEditedWithEveryEditingKey) {
       },
       kWait))
       << terminal_->ScreenText();
-  terminal_->Send("Q" + euro + end + "\r");
+  terminal_->Send("Q" + end + "\r");
   std::string expected = DefaultRecordBytes();
   expected.replace(4, 40, Padded("C:\\QUOTES.TXT", 40));
   ASSERT_TRUE(terminal_->WaitFor(
       [&](const TerminalHarness& t) { return t.RowText(5) == Padded(SetupRows(expected)[0]); }, kWait))
       << terminal_->ScreenText();
-  EXPECT_EQ(Bells(), 1);
+  EXPECT_EQ(Bells(), 0);
   ASSERT_NO_FATAL_FAILURE(Leave("y"));
   EXPECT_EQ(Get("PITHYDAY.CFG"), expected);
   ASSERT_NO_FATAL_FAILURE(Exit());
