@@ -72,7 +72,8 @@ bool LineReader::Fill(bool settle) {
     readEnd_ = got;
     if (got == 0) {
       fileEnded_ = true;
-      if (!decided_) convention_ = LineConvention::kUnix;
+      // No byte, so no LF either.
+      if (!decided_) convention_ = LineConvention::kDos;
       decided_ = true;
       return false;
     }
@@ -83,7 +84,10 @@ bool LineReader::Fill(bool settle) {
       // make a Linux file a DOS one.
       Settle();
       decided_ = true;
-      convention_ = std::memchr(data, kCR, end_) == nullptr ? LineConvention::kUnix : LineConvention::kDos;
+      // A file with neither line end (a one-line template) stays a DOS file.
+      convention_ = std::memchr(data, kCR, end_) == nullptr && std::memchr(data, kLF, end_) != nullptr
+                        ? LineConvention::kUnix
+                        : LineConvention::kDos;
     }
     if (skipLF_) {
       skipLF_ = false;

@@ -17,8 +17,9 @@
 
 namespace pithy {
 
-// How a text file ends its lines. A file whose data holds no CR in its first
-// kBufferSize bytes is a Linux file; every other file is read as DOS text.
+// How a text file ends its lines. A file whose data holds an LF and no CR in
+// its first kBufferSize bytes is a Linux file; every other file, one with
+// neither among them, is read as DOS text.
 enum class LineConvention { kDos, kUnix };
 
 // Which build of the block scan skipping takes. Both find the same blocks;

@@ -121,8 +121,10 @@ TEST(LineReaderTest, LineEndsAcrossBufferBoundaries) {
   EXPECT_EQ(ReadAll(spanning).size(), n + 2);
 }
 
-// The convention is decided on the first 64 KB of the data: a CR anywhere in
-// them makes a DOS file, a CR after them or after the byte 26 does not.
+// The convention is decided on the first 64 KB of the data: an LF and no CR
+// in them make a Linux file; a CR anywhere in them, or neither line end,
+// make a DOS file; what comes after them or after the byte 26 counts for
+// nothing.
 TEST(LineReaderTest, ConventionOfTheFirstBytes) {
   const std::size_t n = LineReader::kBufferSize;
   const struct {
@@ -130,15 +132,18 @@ TEST(LineReaderTest, ConventionOfTheFirstBytes) {
     std::string bytes;
     LineConvention convention;
   } cases[] = {
-      {"empty", "", LineConvention::kUnix},
+      {"empty", "", LineConvention::kDos},
       {"LF only", "a\nb\n", LineConvention::kUnix},
-      {"no line end", "a", LineConvention::kUnix},
+      {"no line end", "[QUOTE]", LineConvention::kDos},
       {"CR LF", "a\r\nb\r\n", LineConvention::kDos},
       {"lone CR", "a\rb", LineConvention::kDos},
-      {"CR at the last byte of 64 KB", std::string(n - 1, 'x') + "\r\n", LineConvention::kDos},
-      {"CR just after 64 KB", std::string(n, 'x') + "\r\n", LineConvention::kUnix},
+      {"CR at the last byte of 64 KB", std::string(n - 2, 'x') + "\n\r", LineConvention::kDos},
+      {"CR just after 64 KB", std::string(n - 1, 'x') + "\n\r\n", LineConvention::kUnix},
+      {"LF at the last byte of 64 KB", std::string(n - 1, 'x') + "\n", LineConvention::kUnix},
+      {"LF just after 64 KB", std::string(n, 'x') + "\n", LineConvention::kDos},
       {"CR after the byte 26", "a\n\x1A\r\n", LineConvention::kUnix},
-      {"byte 26 first", "\x1A\r\n", LineConvention::kUnix},
+      {"LF only after the byte 26", "a\x1A\n", LineConvention::kDos},
+      {"byte 26 first", "\x1A\r\n", LineConvention::kDos},
   };
   for (const auto& c : cases) {
     platform::MemoryFileSystem fs;
@@ -216,7 +221,7 @@ class ReferenceLines {
  public:
   explicit ReferenceLines(std::string_view bytes)
       : bytes_(bytes.substr(0, bytes.find('\x1A'))),
-        end_(bytes_.substr(0, LineReader::kBufferSize).find('\r') == std::string_view::npos ? '\n' : '\r') {}
+        end_(LineEnd(bytes_.substr(0, LineReader::kBufferSize))) {}
   bool AtEnd() const { return at_ >= bytes_.size(); }
   std::string Next() {
     const std::size_t cr = bytes_.find(end_, at_);
@@ -228,8 +233,14 @@ class ReferenceLines {
   }
 
  private:
+  // The byte that ends a line: LF when the first 64 KB hold an LF and no CR.
+  static char LineEnd(std::string_view first) {
+    return first.find('\r') == std::string_view::npos && first.find('\n') != std::string_view::npos ? '\n'
+                                                                                                    : '\r';
+  }
+
   std::string_view bytes_;
-  char end_;  // the byte that ends a line: LF when the first 64 KB hold no CR
+  char end_;
   std::size_t at_ = 0;
 };
 
@@ -283,9 +294,10 @@ TEST(LineReaderTest, SkipBlocksAgreesWithReadingLines) {
       std::string(127, 'x') + "\r",  // the data ends with a CR
       // Linux files.
       "\n", "A\n\nB", "A\nB\n\n\nC\n", "\n\n\n", std::string("A\n\x1A\r\n\r\n"),
-      std::string(n - 1, 'x') + "\n\nB\n\n",      // an empty line split by the boundary
-      "A\n" + std::string(n - 3, 'y') + "\n\nC",  // an empty line first in the next read
-      std::string(n, 'x') + "\r\n\r\n\nA\n\n",    // CRs after the first 64 KB are line bytes
+      std::string(n - 1, 'x') + "\n\nB\n\n",            // an empty line split by the boundary
+      "A\n" + std::string(n - 3, 'y') + "\n\nC",        // an empty line first in the next read
+      "A\n" + std::string(n, 'x') + "\r\n\r\n\nA\n\n",  // CRs after the first 64 KB are line bytes
+      std::string(n, 'x') + "\r\n\r\n\nA\n\n",          // neither line end in them: a DOS file
       std::string(40, 'q') + "\n" + std::string(20, 'q') + "\n\n",
       std::string(63, 'x') + "\n" + std::string(63, 'x') + "\n\n" + std::string(62, 'x') + "\n\n",
       std::string(127, 'x') + "\n",  // the data ends with an LF

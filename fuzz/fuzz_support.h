@@ -51,11 +51,12 @@ class Input {
 // The data of a text file: its bytes up to the first byte 26.
 inline std::string_view DataOf(std::string_view file) { return file.substr(0, file.find('\x1a')); }
 
-// A text file whose first 64 KB of data hold no CR is a Linux file: LF ends
-// its lines. Every other file is a DOS file.
+// A text file whose first 64 KB of data hold an LF and no CR is a Linux
+// file: LF ends its lines. Every other file is a DOS file.
 inline bool IsLinuxFile(std::string_view file) {
   constexpr std::size_t kDecidedOn = 64 * 1024;
-  return DataOf(file.substr(0, kDecidedOn)).find('\r') == std::string_view::npos;
+  const std::string_view decidedOn = DataOf(file.substr(0, kDecidedOn));
+  return decidedOn.find('\r') == std::string_view::npos && decidedOn.find('\n') != std::string_view::npos;
 }
 
 // The lines of a text file by the rules, one byte at a time. In a DOS file a

@@ -75,7 +75,11 @@ TEST(TextFilesTest, ConventionsOfQuoteFileTargetListAndSource) {
        "Hello\n" + kLinuxBlock + "Bye\n"},
       {"Linux source without the marker", kDosQuotes, "S,D,[Z],2\r\n", "Hello\n\n[Q]\nBye",
        "Hello\n\n[Q]\nBye\n"},
-      {"Linux source without any line end", kDosQuotes, "S,D,[Q],2\r\n", "[Q]", kLinuxBlock},
+      // Neither line end in it: a DOS file, as a template of one line from
+      // a DOS editor is.
+      {"source without any line end", kDosQuotes, "S,D,[Q],2\r\n", "[Q]", kDosBlock},
+      {"source without a line end before its art metadata", kDosQuotes, "S,D,[Q],2\r\n", "[Q]\x1a" + Sauce(),
+       kDosBlock + "\x1a" + Sauce()},
       {"DOS source with an LF inside a line", kDosQuotes, "S,D,[Q],2\r\n", "a\nb\r\n[Q]\r\n",
        "a\nb\r\n" + kDosBlock},
       {"DOS source with a lone CR", kDosQuotes, "S,D,[Q],2\r\n", "Hello\r[Q]\r\n", "Hello\r\n" + kDosBlock},
