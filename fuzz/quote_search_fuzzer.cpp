@@ -17,8 +17,9 @@ constexpr char kQuoteFile[] = "QUOTES.TXT";
 
 struct Outcome {
   enum Kind { kFound, kRanOut, kFault } kind = kFound;
-  Text quote;    // kFound
-  int code = 0;  // kFault
+  Text quote;               // kFound
+  long completeQuotes = 0;  // kRanOut: the quotes ended by an empty line
+  int code = 0;             // kFault
   Step location = Step::kPassBegins;
 };
 
@@ -33,6 +34,7 @@ Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
     for (;;) {
       if (next == lines.size()) {
         outcome.kind = Outcome::kRanOut;
+        outcome.completeQuotes = counter - 1;
         return outcome;
       }
       const std::string& line = lines[next++];
@@ -65,7 +67,8 @@ Outcome PlainSearch(const std::vector<std::string>& lines, long wanted) {
 // 127 stands for the largest long) and QuoteCount as signed bytes, the time
 // of day in steps of about five minutes, a settings byte (bit 0: inflation,
 // up to 96 KB; bit 1: this pass is already a restart; bits 2..4: the number
-// that ran out before it), then the quote file.
+// that ran out before it; bits 6..7: the complete quotes the pass before
+// counted), then the quote file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
   fuzz::Input input(data, size);
@@ -94,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.restarted = (settings & 2) != 0;
   // The number that ran out on the pass before; the draw of a restarted
   // pass avoids it.
-  if (state.restarted) state.exhaustedNumber = (settings >> 2) & 7;
+  if (state.restarted) {
+    state.exhaustedNumber = (settings >> 2) & 7;
+    state.completeQuotes = (settings >> 6) & 3;
+  }
   state.channels.Open(kConsoleChannel, "CON", kModeOutput);
   OpenConfig(state.channels, kConfigChannel);
   ReadConfig(state.channels, kConfigChannel, state.record);
@@ -106,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     got.quote = state.quote;
   } catch (const RestartRun& restart) {
     got.kind = Outcome::kRanOut;
+    got.completeQuotes = static_cast<long>(restart.completeQuotes);
     FUZZ_CHECK(restart.exhaustedNumber == state.quoteNumberSought);
   } catch (const EndRun& end) {
     got.kind = Outcome::kRanOut;
@@ -132,8 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long sought = state.quoteNumberSought;
   if (mode == 'S') FUZZ_CHECK(sought == last + 1);
   if (mode == 'R') {
-    FUZZ_CHECK(sought >= 1 && sought <= count);
-    FUZZ_CHECK(sought != state.exhaustedNumber || count == 1);
+    // After a restart the draw is from the quotes the pass before counted.
+    const long drawnFrom =
+        state.restarted && state.completeQuotes > 0 ? static_cast<long>(state.completeQuotes) : count;
+    FUZZ_CHECK(sought >= 1 && sought <= drawnFrom);
+    FUZZ_CHECK(sought != state.exhaustedNumber || drawnFrom == 1);
   }
   if (mode != 'S' && mode != 'R') FUZZ_CHECK(sought == last);
 
@@ -164,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       reset.replace(ConfigRecord::kLastQuoteAt, 4, std::string(4, '\0'));
       FUZZ_CHECK(fs.files[kConfigFileName] == reset);
       FUZZ_CHECK(status == (state.restarted ? 1 : -1));
+      // The restart carries the count of the quotes that are there.
+      if (!state.restarted) FUZZ_CHECK(got.completeQuotes == expected.completeQuotes);
       break;
     }
     case Outcome::kFault:

@@ -1,7 +1,10 @@
 #include "publisher/quote_selection.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <string>
 
 #include "common/system_values.h"
 
@@ -25,7 +28,22 @@ std::int32_t DrawQuoteNumber(platform::Clock& clock, Random& random, std::int32_
 
 namespace {
 
-[[noreturn]] void RunOut(RunState& state) {
+// A random draw past the quotes of the file: a QuoteCount larger than what
+// reindexing counts now (the last run of lines without an empty line after
+// it, or the empty file, counts as one more) was stored for another file or
+// before quotes were taken out.
+void WarnOfQuoteCount(RunState& state, std::int64_t complete, bool trailing) {
+  const std::int64_t blocks = complete + (trailing || complete == 0 ? 1 : 0);
+  if (state.record.QuoteMode() != 'R' || state.record.QuoteCount() <= blocks) return;
+  state.Warn("QuoteCount in PITHYDAY.CFG is " + std::to_string(state.record.QuoteCount()) +
+             ", more than the " + std::to_string(blocks) + " quotes of " +
+             ShownName(TrimTrailingBlanks(state.record.QuotePath())) + ": pithyset reindex mends it");
+}
+
+// The pass ran out of quotes, having counted the complete ones (complete)
+// and seen lines after the last of them (trailing).
+[[noreturn]] void RunOut(RunState& state, std::int64_t complete, bool trailing) {
+  if (!state.restarted) WarnOfQuoteCount(state, complete, trailing);
   state.location = Step::kReopenConfig;
   OpenConfig(state.channels, kResetChannel, platform::Sharing::kDenyWrite);
   state.location = Step::kResetLastQuote;
@@ -35,7 +53,7 @@ namespace {
   state.location = Step::kCloseResetConfig;
   state.channels.Close(kResetChannel);
   state.location = Step::kRestart;
-  if (!state.restarted) throw RestartRun{state.quoteNumberSought};
+  if (!state.restarted) throw RestartRun{state.quoteNumberSought, complete};
   // A pass after a restart that runs out again would run out every time:
   // the file holds no complete quote for the number this pass looked for.
   state.WriteConsole({"No complete quote numbered", state.quoteNumberSought, "in ",
@@ -71,8 +89,15 @@ void SelectQuote(RunState& state) {
           {"The quote count in PITHYDAY.CFG is not valid: reindex the quote file with PITHYSET (option 3)."});
       throw EndRun{kExitStopped};
     }
-    record.SetLastQuote(DrawQuoteNumber(state.clock, state.random, record.QuoteCount(),
-                                        state.restarted ? 2 : 1, state.exhaustedNumber));
+    // After a restart the draw is from the complete quotes that the pass
+    // before counted, so that a file with one complete quote publishes it
+    // whatever QuoteCount says.
+    const std::int32_t count =
+        state.restarted && state.completeQuotes > 0
+            ? static_cast<std::int32_t>(std::min<std::int64_t>(state.completeQuotes, INT32_MAX))
+            : record.QuoteCount();
+    record.SetLastQuote(
+        DrawQuoteNumber(state.clock, state.random, count, state.restarted ? 2 : 1, state.exhaustedNumber));
   }
   const std::int32_t wanted = record.LastQuote();
   state.quoteNumberSought = wanted;
@@ -93,7 +118,7 @@ void SelectQuote(RunState& state) {
   const LineReader::Blocks skipped = channels.SkipBlocks(kQuoteChannel, before, kMaxText);
   state.location = Step::kAppendQuoteLine;
   if (skipped.overLimit) throw Fault(kOutOfTextSpace);
-  if (skipped.closed != before) RunOut(state);
+  if (skipped.closed != before) RunOut(state, skipped.closed, skipped.trailing);
   for (;;) {
     state.location = Step::kQuoteFileAtEnd;
     bool atEnd;
@@ -104,7 +129,8 @@ void SelectQuote(RunState& state) {
       state.location = Step::kReadQuoteLine;
       throw;
     }
-    if (atEnd) RunOut(state);
+    // Every quote before the wanted one is complete.
+    if (atEnd) RunOut(state, before, !state.quote.empty());
     state.location = Step::kReadQuoteLine;
     Text line = channels.ReadLine(kQuoteChannel);
     if (line.empty()) break;

@@ -20,9 +20,11 @@ std::int32_t DrawQuoteNumber(platform::Clock& clock, Random& random, std::int32_
 // Chooses the quote number (stored at once in sequential mode), closes the
 // configuration file, tells the console, opens the quote file and finds the
 // quote. Leaves the quote text in state.quote and the quote file open.
-// Running out of quotes stores LastQuote 0 and throws RestartRun; on a pass
-// that is already a restart it ends the run instead, since another pass would
-// run out the same way.
+// Running out of quotes stores LastQuote 0 and throws RestartRun with the
+// complete quotes counted (in random mode, after one warning line when
+// QuoteCount is larger than the file's quotes); the restarted pass of random
+// mode draws from those. On a pass that is already a restart it ends the run
+// instead, since another pass would run out the same way.
 void SelectQuote(RunState& state);
 
 }  // namespace pithy

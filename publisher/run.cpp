@@ -85,11 +85,13 @@ int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem
                  Diagnostics& diagnostics, std::chrono::milliseconds lockWait) {
   bool restarted = false;
   long exhaustedNumber = 0;
+  std::int64_t completeQuotes = 0;
   RunState::Held held;
   for (;;) {
     RunState state(fs, clock);
     state.restarted = restarted;
     state.exhaustedNumber = exhaustedNumber;
+    state.completeQuotes = completeQuotes;
     state.siteText = siteText;
     state.diagnostics = &diagnostics;
     state.lockWait = lockWait;
@@ -101,6 +103,7 @@ int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem
       held = std::move(state.held);
       restarted = true;
       exhaustedNumber = restart.exhaustedNumber;
+      completeQuotes = restart.completeQuotes;
     } catch (const Fault& fault) {
       const auto screen = OpenReportScreen();
       return ReportFatalError(state, fault, *screen);

@@ -62,6 +62,10 @@ struct RunState {
   // The quote number that ran out on the pass before the restart (0: none).
   // The restart carries it over: a random draw must not fall on it again.
   long exhaustedNumber = 0;
+  // The complete quotes that the pass before the restart counted in the
+  // quote file as it ran out (0: none, or no restart). A random draw is
+  // made from them.
+  std::int64_t completeQuotes = 0;
   // The site text of the credit lines.
   Text siteText;
   std::chrono::milliseconds lockWait = kDefaultLockWait;
@@ -88,9 +92,10 @@ struct RunState {
 };
 
 // Thrown to begin the run again from its first step, with the quote number
-// that ran out.
+// that ran out and the complete quotes counted on the way.
 struct RestartRun {
   long exhaustedNumber;
+  std::int64_t completeQuotes = 0;
 };
 // Thrown to end the run in order, with the exit status of the program.
 struct EndRun {

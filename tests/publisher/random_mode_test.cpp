@@ -97,6 +97,7 @@ TEST(RandomModeTest, TheRestartedPassDrawsAnotherQuote) {
       std::snprintf(time, sizeof time, "08:00:%02d", second);
       const Outcome out = board.Run({}, "", StoppedClock(day, time));
       ASSERT_EQ(out.status, 0) << c.count << " at " << time << out.console;
+      EXPECT_EQ(out.screen, "") << "reindexing would count the same: no warning";
       const std::vector<long> numbers = DrawnNumbers(out.console);
       ASSERT_FALSE(numbers.empty());
       if (numbers.front() != c.count) {
@@ -120,6 +121,51 @@ TEST(RandomModeTest, TheRestartedPassDrawsAnotherQuote) {
     // About one run in count draws the unfinished quote.
     EXPECT_GE(restarts, 5) << c.count;
   }
+}
+
+// QuoteCount 10 for a file of 5 complete quotes: a draw past them runs out,
+// and the pass after the restart draws from the 5 the first pass counted, so
+// every run publishes; the sysop is told how to mend the count.
+TEST(RandomModeTest, AQuoteCountLargerThanTheFileStillPublishes) {
+  Board board;
+  std::string quotes;
+  for (int i = 1; i <= 5; ++i) quotes += "Quote " + std::to_string(i) + ".\r\n\r\n";
+  board.Write("QUOTES.TXT", quotes);
+  ConfigRecord record = BoardConfig('R', 0);
+  record.SetQuoteCount(10);
+  board.WriteConfig(record);
+  board.Write("PITHYDAY.FIL", "S,D,[Q]\r\n");
+  board.Write("S", "[Q]\r\n");
+  const std::string warning =
+      "pithyday: warning: QuoteCount in PITHYDAY.CFG is 10, more than the 5 quotes of QUOTES.TXT: pithyset "
+      "reindex mends it\n";
+  const auto day = std::chrono::sys_days(
+      std::chrono::year_month_day(std::chrono::year(1992), std::chrono::September, std::chrono::day(20)));
+  int restarts = 0;
+  for (int second = 0; second < 40; ++second) {
+    char time[16];
+    std::snprintf(time, sizeof time, "08:00:%02d", second);
+    const Outcome out = board.Run({}, "", StoppedClock(day, time));
+    ASSERT_EQ(out.status, 0) << time << "\n" << out.console;
+    const std::vector<long> numbers = DrawnNumbers(out.console);
+    ASSERT_FALSE(numbers.empty()) << out.console;
+    const long published = numbers.back();
+    ASSERT_TRUE(published >= 1 && published <= 5) << out.console;
+    const std::string quote = "Quote " + std::to_string(published) + ".";
+    EXPECT_EQ(board.Read("D").substr(0, quote.size() + 2), quote + "\r\n") << time;
+    if (numbers.front() <= 5) {
+      EXPECT_EQ(numbers.size(), 1u) << out.console;
+      EXPECT_EQ(out.screen, "") << time;
+      continue;
+    }
+    ++restarts;
+    EXPECT_EQ(numbers.size(), 2u) << out.console;
+    EXPECT_EQ(out.screen, warning) << time;
+    EXPECT_EQ(board.ReadConfig().LastQuote(), 0) << "running out stores 0";
+    board.WriteConfig(record);
+  }
+  // Half the draws fall past the file's quotes.
+  EXPECT_GE(restarts, 8);
 }
 
 TEST(RandomModeTest, AStoredCountBelowZeroIsNotValid) {
