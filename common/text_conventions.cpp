@@ -178,11 +178,54 @@ Text TrimBlanks(std::string_view text) {
   return TrimTrailingBlanks(text.substr(first));
 }
 
-Text ShownName(std::string_view name) {
-  Text shown(name);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of the bytes,
+// and its code point; 0 when none starts there (a stray or cut-short byte,
+// an overlong form, a surrogate, a value past U+10FFFF).
+std::size_t Utf8CharacterAt(std::string_view bytes, char32_t& character) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || bytes.size() < length) return 0;
+  character = lead & (0x7Fu >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    character = character << 6 | (next & 0x3Fu);
+  }
+  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+Text ShownName(std::string_view name, bool utf8Reader) {
+  Text shown;
+  shown.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (byte < 32 || byte == 127) {
+      shown += '?';
+      ++at;
+      continue;
+    }
+    char32_t character = 0;
+    const std::size_t length = byte < 128 || !utf8Reader ? 0 : Utf8CharacterAt(name.substr(at), character);
+    if (length == 0) {
+      shown += byte >= 128 && byte < 160 && utf8Reader ? '?' : static_cast<char>(byte);
+      ++at;
+    } else {
+      if (character < 0xA0) {
+        shown += '?';
+      } else {
+        shown.append(name.substr(at, length));
+      }
+      at += length;
+    }
   }
   return shown;
 }

@@ -74,8 +74,12 @@ Text TrimBlanks(std::string_view text);
 // A name (of a file, of a terminal type) as the console and the log show it:
 // every control byte (0 to 31 and 127) is a "?", so that a crafted name
 // cannot move the cursor, erase its own line or start an escape sequence.
-// Bytes above 127 are code page 437 characters and stay.
-Text ShownName(std::string_view name);
+// Bytes above 127 are code page 437 characters and stay. For a reader of
+// UTF-8 (a terminal, log or mail in a UTF-8 locale) the C1 controls are "?"
+// too: a byte from 128 to 159 that is no part of a UTF-8 character (0x9B
+// starts a sequence as ESC [ does), and the characters U+0080 to U+009F;
+// every other character stays, so that a name in UTF-8 reads as it is.
+Text ShownName(std::string_view name, bool utf8Reader = false);
 
 // --- Writes -----------------------------------------------------------------
 

@@ -118,6 +118,31 @@ TEST(TextOperationsTest, ShownNameHidesEveryControlByte) {
   for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.name;
 }
 
+// For a reader of UTF-8 the C1 controls go too, whether they stand alone or
+// come as characters; every other character of a UTF-8 name stays whole,
+// also one whose bytes lie in 128 to 159.
+TEST(TextOperationsTest, ShownNameForAUtf8ReaderHidesC1Controls) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"\23331mRED", "?31mRED"},
+      {"a\302\23331m", "a?31m"},
+      {"\xc2\x85\xc2\x9f\xc2\xa0", "??\xc2\xa0"},
+      {"Gr\303\274\303\237e \342\202\254", "Gr\303\274\303\237e \342\202\254"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      // Bytes that make no character: those of C1 go, the others stay.
+      {"\xe2\x82", "\xe2?"},
+      {"\xc0\x9b", "\xc0?"},
+      {"\xed\xa0\x80", "\xed\xa0?"},
+      {"\x81\xe9\xff", "?\xe9\xff"},
+      {"\x1b[2J\x7f", "?[2J?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownName(c.name, true), c.shown) << c.name;
+  // To any other reader every byte above 127 is a code page 437 character.
+  EXPECT_EQ(ShownName("\x81\x9b\xc2\x85", false), "\x81\x9b\xc2\x85");
+}
+
 TEST(TextLimitTest, AppendPastTheLimitIsFault14) {
   Text text(kMaxText - 1, 'x');
   AppendText(text, "y");

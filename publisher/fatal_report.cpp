@@ -92,7 +92,9 @@ std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryF
   } else if (!fault.description().empty()) {
     description = fault.description();
   }
-  lines.push_back("Error description:" + description);
+  // The description may name a file of the target list: its control bytes
+  // must not reach a log or a terminal as they are.
+  lines.push_back("Error description:" + ShownName(description));
   lines.push_back("Suggested action: None");
   lines.push_back("Error codes:");
   // Where the quote text variable lives, as segment:offset of the low 32

@@ -7,6 +7,7 @@
 
 #include "common/channels.h"
 #include "common/config_record.h"
+#include "platform/terminal.h"
 #include "setup/compatibility_test.h"
 #include "setup/config_fields.h"
 #include "setup/reindex.h"
@@ -98,7 +99,7 @@ int Show(const std::vector<std::string>& words, WordServices& services, std::ost
     throw Fault(kInputPastEnd, kConfigFileName);
   }
   for (const ConfigField& field : ConfigFields()) {
-    out << field.name << " = " << FieldValueText(record, field) << '\n';
+    out << field.name << " = " << ShownName(FieldValueText(record, field), services.utf8Reader) << '\n';
     if (HoldsControlBytes(record, field)) {
       err << "pithyset: warning: " << field.name
           << " holds control characters, shown as ^@ to ^_ and ^?; set cannot store them\n";
@@ -119,8 +120,8 @@ int Set(const std::vector<std::string>& words, WordServices& services, std::ostr
     const std::string_view name = word.substr(0, equals);
     const ConfigField* field = FindConfigField(name);
     if (field == nullptr) {
-      err << "pithyset: " << name << ": no such field; the fields that can be set are " << SettableNames()
-          << '\n';
+      err << "pithyset: " << ShownName(name, services.utf8Reader)
+          << ": no such field; the fields that can be set are " << SettableNames() << '\n';
       refused = true;
       continue;
     }
@@ -131,7 +132,7 @@ int Set(const std::vector<std::string>& words, WordServices& services, std::ostr
       value = JudgeFieldValue(*field, word.substr(equals + 1));
     }
     if (!value.refusal.empty()) {
-      err << "pithyset: " << field->name << ": " << value.refusal << '\n';
+      err << "pithyset: " << field->name << ": " << ShownName(value.refusal, services.utf8Reader) << '\n';
       refused = true;
       continue;
     }
@@ -253,14 +254,15 @@ int RunCommandWords(const std::vector<std::string>& words, WordServices& service
   try {
     status = RunWord(words, services, out, err);
   } catch (const UsageError& usage) {
-    err << "pithyset: " << usage.what << "; " << kUsage << '\n';
+    err << "pithyset: " << ShownName(usage.what, services.utf8Reader) << "; " << kUsage << '\n';
     return kWordFault;
   } catch (const Fault& fault) {
     // What was written stays written; a replacement not yet in place is
-    // thrown away with its channel.
-    err << "pithyset: " << word << ": "
-        << (fault.description().empty() && !fault.detail().empty() ? fault.detail() + ": " : "")
-        << (fault.description().empty() ? FaultDescription(fault.code()) : fault.description()) << '\n';
+    // thrown away with its channel. The fault names a file, which may be
+    // the quote file's path as the record holds it.
+    const Text what = (fault.description().empty() && !fault.detail().empty() ? fault.detail() + ": " : "") +
+                      (fault.description().empty() ? FaultDescription(fault.code()) : fault.description());
+    err << "pithyset: " << word << ": " << ShownName(what, services.utf8Reader) << '\n';
     return kWordFault;
   } catch (const std::bad_alloc&) {
     err << "pithyset: " << word << ": " << FaultDescription(kOutOfMemory) << '\n';
@@ -281,7 +283,8 @@ std::optional<int> RunCommandWord(int argc, char** argv) {
   const std::unique_ptr<platform::KeyboardFlags> flags =
       words.front() == kCheckWord ? platform::SystemKeyboardFlags() : nullptr;
   platform::PosixCommandInterpreter interpreter;
-  WordServices services{platform::PosixFileSystem(), flags.get(), interpreter, platform::SystemClock()};
+  WordServices services{platform::PosixFileSystem(), flags.get(), interpreter, platform::SystemClock(),
+                        platform::TerminalIsUtf8()};
   return RunCommandWords(words, services, std::cout, std::cerr);
 }
 

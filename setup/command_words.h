@@ -28,6 +28,9 @@ struct WordServices {
   platform::KeyboardFlags* flags;
   platform::CommandInterpreter& interpreter;
   platform::Clock& clock;
+  // Whoever reads the lines takes UTF-8 (the locale says so): names, words
+  // and values are shown without C1 controls as well.
+  bool utf8Reader = false;
 };
 
 // Runs the word that words begins with, with its arguments; results on out,

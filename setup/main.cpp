@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   // that terminal: a TERM holding escape sequences must not reach it as it
   // is.
   if (const std::string refusal = platform::TerminalRefusal(std::getenv("TERM")); !refusal.empty()) {
-    std::cerr << "pithyset: " << pithy::ShownName(refusal) << '\n';
+    std::cerr << "pithyset: " << pithy::ShownName(refusal, platform::TerminalIsUtf8()) << '\n';
     return 1;
   }
   int status = 0;
@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     status = 2;
   }
   // The line is on the screen; a log that takes standard error gets it too.
-  if (status == 2 && (!onScreen || !platform::IsTerminal(2))) std::cerr << faultLine << '\n';
+  // It may name the quote file, whose path the record holds as it was typed.
+  if (status == 2 && (!onScreen || !platform::IsTerminal(2))) {
+    std::cerr << pithy::ShownName(faultLine, platform::TerminalIsUtf8()) << '\n';
+  }
   return status;
 }

@@ -351,6 +351,34 @@ TEST_F(DailyJobTest, WarningsAndShownNames) {
   }
 }
 
+// A reader of UTF-8 takes the bytes 128 to 159 for controls (0x9B begins a
+// sequence as ESC [ does): in a UTF-8 locale a warning shows such a byte of a
+// name as "?", and the characters of a UTF-8 name as they are; in any other
+// locale the bytes are code page 437 characters and stay.
+TEST_F(DailyJobTest, WarningsForAUtf8ReaderShowC1ControlsAsQuestionMarks) {
+  const std::string destination = "Gr\303\274\303\237e\2331m.TXT";
+  const struct {
+    const char* locale;
+    std::string shown;
+  } cases[] = {
+      {"C.UTF-8", "Gr\303\274\303\237e?1m.TXT"},
+      {"C", destination},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    board.WriteConfig(BoardConfig('s', 1));
+    board.Write("QUOTES.TXT", kThreeQuotes);
+    board.Write("A.TXT", "top\r\nend\r\n");
+    board.Write("PITHYDAY.FIL", "A.TXT," + destination + ",ZZZ\r\n");
+    const Outcome out = board.Run({}, "1992-09-20 12:00:00", {{"LC_ALL", c.locale}});
+    EXPECT_EQ(out.status, 0) << c.locale;
+    EXPECT_EQ(out.screen,
+              "pithyday: warning: marker 'ZZZ' not found in A.TXT: " + c.shown + " is an unchanged copy\n")
+        << c.locale;
+    EXPECT_EQ(board.Read(destination), "top\r\nend\r\n") << c.locale;
+  }
+}
+
 TEST_F(DailyJobTest, DestinationThatIsItsSourceIsRefused) {
   board_.Write("PITHYDAY.FIL", "A.TXT,B.TXT,MARK\r\nA.TXT,./A.TXT,MARK\r\n");
   const Outcome out = board_.Run({});

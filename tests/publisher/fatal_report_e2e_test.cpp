@@ -75,9 +75,10 @@ TEST(FatalReportE2eTest, FaultsAtTheirSteps) {
        "pithyday: quote 1 is empty in quote file: QUOTES.TXT: Illegal function call", 5, "4D", kNotAvailable},
       {"empty target line", "Q.\r\n\r\n", "A.TXT,B.TXT,X\r\n\r\n", 0,
        "pithyday: cannot open source file: (no name): Bad file name", 64, "79", "Unable to open "},
-      {"source named with an escape sequence", "Q.\r\n\r\n", "\x1B[2JNEWS.SRC,NEWS.BBS,X\r\n", 0,
-       "pithyday: cannot open source file: ?[2JNEWS.SRC: No such file or directory", 53, "79",
-       "Unable to open \x1B[2JNEWS.SRC"},
+      // The name's escape sequence reaches neither line as it is.
+      {"source named with an escape sequence", "Q.\r\n\r\n", "MISSING\x1B[1;31m.SRC,NEWS.BBS,X\r\n", 0,
+       "pithyday: cannot open source file: MISSING?[1;31m.SRC: No such file or directory", 53, "79",
+       "Unable to open MISSING?[1;31m.SRC"},
   };
   for (const auto& c : cases) {
     Board board;

@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -42,8 +44,21 @@ struct Ran {
 };
 
 // Runs pithyset in the directory with the arguments, standard input empty
-// and no controlling terminal, as from cron.
-Ran Pithyset(const std::string& dir, const std::vector<std::string>& args) {
+// and no controlling terminal, as from cron; the settings ("NAME=VALUE")
+// take the place of the environment's own.
+Ran Pithyset(const std::string& dir, const std::vector<std::string>& args,
+             const std::vector<std::string>& settings = {}) {
+  std::vector<std::string> environment = settings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view variable(*e);
+    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& setting) {
+      return variable.substr(0, variable.find('=')) == setting.substr(0, setting.find('='));
+    });
+    if (!replaced) environment.emplace_back(variable);
+  }
+  std::vector<char*> cenv;
+  for (std::string& variable : environment) cenv.push_back(variable.data());
+  cenv.push_back(nullptr);
   const ScratchDirectory capture;
   std::vector<std::string> argv = {PITHYSET_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -60,7 +75,7 @@ Ran Pithyset(const std::string& dir, const std::vector<std::string>& args) {
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, cargv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, cargv.data(), cenv.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   Ran ran;
@@ -386,6 +401,70 @@ TEST_F(CommandWordsTest, CheckPrintsEachResult) {
   EXPECT_EQ(blocked.out,
             "probe file ZZYZY.HAT: fail: Path/File access error: ZZYZY.HAT\ncommand interpreter: pass\n"
             "keyboard lock lights: pass\n");
+}
+
+// Names, words and values that come back in a line show their control bytes
+// as "?"; in a UTF-8 locale the C1 controls too (0x9B begins a sequence as
+// ESC [ does), while a name in UTF-8 stays as it is.
+TEST_F(CommandWordsTest, ControlBytesOfNamesAndWordsAreShownAsQuestionMarks) {
+  std::string record = PatternRecord("QUOTES.TXT", kRandomMode);
+  const std::string path = "Gr\303\274\303\237e\2331m.TXT";
+  record.replace(4, 40, path + std::string(40 - path.size(), ' '));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* locale;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"unknown word",
+       {"sh\x1b[2Jow"},
+       "C",
+       2,
+       "",
+       "pithyset: unknown word 'sh?[2Jow'; usage: pithyset [show | set NAME=VALUE... | reindex | check | "
+       "--help | --version]\n"},
+      {"unknown field",
+       {"set", "\x1b]0;owned\x07=1"},
+       "C",
+       1,
+       "",
+       "pithyset: ?]0;owned?: no such field; the fields that can be set are QuotePath, QuoteMode, LastQuote, "
+       "IncludeDate, IncludeCalendar, IncludeDayInfo\n"},
+      {"refused value, UTF-8",
+       {"set", "QuoteMode=\2331m"},
+       "C.UTF-8",
+       1,
+       "",
+       "pithyset: QuoteMode: \"?1m\": R (random) or S (sequential) wanted\n"},
+      {"refused value, code page 437",
+       {"set", "QuoteMode=\2331m"},
+       "C",
+       1,
+       "",
+       "pithyset: QuoteMode: \"\2331m\": R (random) or S (sequential) wanted\n"},
+      {"show, UTF-8", {"show"}, "C.UTF-8", 0, "QuotePath = Gr\303\274\303\237e?1m.TXT\n", ""},
+      {"show, code page 437", {"show"}, "C", 0, "QuotePath = " + path + "\n", ""},
+      {"a fault naming the quote file",
+       {"reindex"},
+       "C.UTF-8",
+       2,
+       "",
+       "pithyset: reindex: Gr\303\274\303\237e?1m.TXT: File not found\n"},
+  };
+  for (const auto& c : cases) {
+    board_.Write("PITHYDAY.CFG", record);
+    const Ran ran = Pithyset(board_.path(), c.args, {std::string("LC_ALL=") + c.locale});
+    EXPECT_EQ(ran.status, c.status) << c.what;
+    if (c.args.front() == "show") {
+      EXPECT_EQ(ran.out.substr(ran.out.find("QuotePath = "), c.out.size()), c.out) << c.what;
+    } else {
+      EXPECT_EQ(ran.out, c.out) << c.what;
+    }
+    EXPECT_EQ(ran.err, c.err) << c.what;
+    EXPECT_EQ(Config(), record) << c.what;
+  }
 }
 
 }  // namespace
