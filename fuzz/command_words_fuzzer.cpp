@@ -120,18 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream err;
   const int status = RunCommandWords(words, services, out, err);
 
+  const std::string outLines = out.str();
+  const std::string errLines = err.str();
   FUZZ_CHECK(status == kWordDone || status == kWordRefused || status == kWordFault);
-  FUZZ_CHECK(Clean(out.str(), utf8Reader));
-  FUZZ_CHECK(Clean(err.str(), utf8Reader));
-  FUZZ_CHECK(EveryLineNamesTheProgram(err.str()));
+  FUZZ_CHECK(Clean(outLines, utf8Reader));
+  FUZZ_CHECK(Clean(errLines, utf8Reader));
+  FUZZ_CHECK(EveryLineNamesTheProgram(errLines));
 
   const std::string& word = words.front();
   const bool known = word == "show" || word == "set" || word == "reindex" || word == "check" ||
                      word == "-h" || word == "--help" || word == "--version";
   if (!known) {
     FUZZ_CHECK(status == kWordFault);
-    FUZZ_CHECK(out.str().empty());
-    FUZZ_CHECK(std::count(err.str().begin(), err.str().end(), '\n') == 1);
+    FUZZ_CHECK(outLines.empty());
+    FUZZ_CHECK(std::count(errLines.begin(), errLines.end(), '\n') == 1);
   }
   // Only set, reindex and the probe of check write; show never does, and a
   // word that is refused or not known writes nothing at all.
