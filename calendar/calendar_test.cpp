@@ -140,7 +140,7 @@ TEST(WeekdayNameTest, AWeekAndFixedDates) {
       {"09-14-1992", "Monday"},   {"09-15-1992", "Tuesday"},  {"09-16-1992", "Wednesday"},
       {"09-17-1992", "Thursday"}, {"09-18-1992", "Friday"},   {"09-19-1992", "Saturday"},
       {"09-20-1992", "Sunday"},   {"01-01-2000", "Saturday"}, {"01-01-1900", "Monday"},
-      {"02-29-2000", "Tuesday"},  {"01-01-1583", "Saturday"},
+      {"02-29-2000", "Tuesday"},  {"01-01-1583", "Saturday"}, {"12-24-2040", "Monday"},
   };
   for (const auto& c : cases) EXPECT_EQ(WeekdayName(c.date), c.name) << c.date;
 }

@@ -8,9 +8,20 @@ namespace pithy {
 namespace {
 
 TEST(SystemValuesTest, DateAndClockFromTheClock) {
-  platform::FixedClock clock({1992, 3, 7, 3723.25});
-  EXPECT_EQ(DateText(clock), "03-07-1992");
-  EXPECT_FLOAT_EQ(ClockSeconds(clock), 3723.25f);
+  const struct {
+    platform::LocalTime now;
+    const char* date;
+    float seconds;
+  } cases[] = {
+      {{1992, 3, 7, 3723.25}, "03-07-1992", 3723.25f},
+      // Past January 2038, where a 32-bit time_t ends.
+      {{2040, 12, 24, 86399.5}, "12-24-2040", 86399.5f},
+  };
+  for (const auto& c : cases) {
+    platform::FixedClock clock(c.now);
+    EXPECT_EQ(DateText(clock), c.date);
+    EXPECT_FLOAT_EQ(ClockSeconds(clock), c.seconds) << c.date;
+  }
 }
 
 TEST(SystemValuesTest, CommandText) {

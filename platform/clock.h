@@ -1,6 +1,8 @@
 // The local date and time of day.
 #pragma once
 
+#include <time.h>
+
 namespace platform {
 
 struct LocalTime {
@@ -14,6 +16,21 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime Now() = 0;
+};
+
+// How the system clock is read, in clock_gettime's form.
+using ClockReading = int (*)(clockid_t, timespec*);
+
+// The local clock from the system's real-time clock. A reading the system
+// cannot give (past January 2038 with a 32-bit time_t) is fault 6, never
+// the start of 1970. Another reading is for tests.
+class PosixClock final : public Clock {
+ public:
+  explicit PosixClock(ClockReading reading = clock_gettime) : reading_(reading) {}
+  LocalTime Now() override;
+
+ private:
+  ClockReading reading_;
 };
 
 // The system's local clock.

@@ -1,27 +1,24 @@
-#include <time.h>
+#include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/fault.h"
 
 namespace platform {
 
-namespace {
-
-class PosixClock final : public Clock {
- public:
-  LocalTime Now() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    double seconds =
-        local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
-    // A leap second must not reach 86400.
-    if (seconds >= 86400.0) seconds = 86399.999;
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, seconds};
+LocalTime PosixClock::Now() {
+  // What a failed reading leaves in the time is no date: taken as one, it
+  // is December 31, 1969.
+  timespec now{};
+  tm local{};
+  if (reading_(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local) == nullptr) {
+    throw pithy::Fault(pithy::kOverflow, "system clock", errno);
   }
-};
-
-}  // namespace
+  double seconds =
+      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;
+  // A leap second must not reach 86400.
+  if (seconds >= 86400.0) seconds = 86399.999;
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, seconds};
+}
 
 Clock& SystemClock() {
   static PosixClock clock;
