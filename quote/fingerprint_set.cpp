@@ -49,7 +49,7 @@ bool FingerprintSet::Insert(std::uint64_t fingerprint) {
   }
   if ((size_ + 1) * 2 > slots_.size()) Grow();
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = fingerprint & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = Home(fingerprint);; i = (i + 1) & mask) {
     if (slots_[i] == fingerprint) return false;
     if (slots_[i] == 0) {
       slots_[i] = fingerprint;
@@ -65,7 +65,7 @@ void FingerprintSet::Grow() {
   const std::size_t mask = slots_.size() - 1;
   for (const std::uint64_t f : old) {
     if (f == 0) continue;
-    std::size_t i = f & mask;
+    std::size_t i = Home(f);
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = f;
   }

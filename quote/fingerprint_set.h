@@ -19,12 +19,17 @@ class FingerprintSet {
   // Starts bringing in the memory that an Insert of the fingerprint will
   // look at; with a large set that is a miss of every cache.
   void Prefetch(std::uint64_t fingerprint) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[fingerprint & (slots_.size() - 1)]);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(fingerprint)]);
   }
   std::size_t size() const { return size_; }
 
  private:
   void Grow();
+  // The slot where the search for the fingerprint starts: its low bits, no
+  // more than an index into the slots holds, on any system.
+  std::size_t Home(std::uint64_t fingerprint) const {
+    return static_cast<std::size_t>(fingerprint & (slots_.size() - 1));
+  }
 
   std::vector<std::uint64_t> slots_;  // 0 marks a free slot
   std::size_t size_ = 0;

@@ -23,14 +23,19 @@ class MemoryFile : public File {
   std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
     const std::string& bytes = Contents();
     if (offset >= bytes.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(size, bytes.size() - offset);
-    std::memcpy(buffer, bytes.data() + offset, n);
+    const std::size_t start = static_cast<std::size_t>(offset);  // below the size: it fits
+    const std::size_t n = std::min(size, bytes.size() - start);
+    std::memcpy(buffer, bytes.data() + start, n);
     return n;
   }
   void WriteAt(const char* data, std::size_t size, std::uint64_t offset) override {
     std::string& bytes = Contents();
-    if (bytes.size() < offset + size) bytes.resize(offset + size, '\0');
-    std::memcpy(bytes.data() + offset, data, size);
+    // A disk in memory is full where memory ends (on a 32-bit system, at
+    // 4 GB at most).
+    if (offset > bytes.max_size() - size) throw pithy::Fault(pithy::kDiskFull);
+    const std::size_t start = static_cast<std::size_t>(offset);
+    if (bytes.size() < start + size) bytes.resize(start + size, '\0');
+    std::memcpy(bytes.data() + start, data, size);
   }
   std::uint64_t Size() override { return Contents().size(); }
   int Handle() const override { return handle_; }
