@@ -16,6 +16,24 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/board DESTINATION ${CMAKE_INSTA
 set(PITHY_PACKAGE_MAINTAINER "PITHYDAY maintainers <maintainers@users.noreply.c-seed-abb096d9.example>"
   CACHE STRING "Maintainer field of the Debian package: Name <address>")
 
+# The Debian architecture the programs are built for: a cross build's
+# (arm64, armhf) is not the machine's, which is all that cpack would
+# otherwise name, whatever the programs are.
+set(PITHY_DEB_ARCH "")
+find_program(PITHY_DPKG_ARCHITECTURE dpkg-architecture)
+if(PITHY_DPKG_ARCHITECTURE AND CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND ${PITHY_DPKG_ARCHITECTURE} -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE PITHY_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(PITHY_DEB_ARCH STREQUAL "")
+  if(CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "dpkg-architecture (dpkg-dev) cannot name the Debian architecture of "
+      "${CMAKE_LIBRARY_ARCHITECTURE}: the packages would be labelled with the machine's")
+  endif()
+  execute_process(COMMAND dpkg --print-architecture
+    OUTPUT_VARIABLE PITHY_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+
 set(CPACK_PACKAGE_NAME pithyday)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${PITHY_PACKAGE_MAINTAINER})
@@ -35,6 +53,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The tar archives of the architectures differ in name as the Debian
+# packages do.
+if(PITHY_DEB_ARCH)
+  set(CPACK_SYSTEM_NAME Linux-${PITHY_DEB_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${PITHY_DEB_ARCH})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${PITHY_PACKAGE_MAINTAINER})

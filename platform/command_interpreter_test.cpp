@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "tests/support/program_command.h"
+
 namespace platform {
 namespace {
 
@@ -28,6 +30,10 @@ TEST(CommandInterpreterTest, RunsTheCommandAndWaitsForItsEnd) {
 }
 
 TEST(CommandInterpreterTest, AMissingInterpreterIsReportedNotFaulted) {
+  if (pithy::test::UnderEmulation()) {
+    GTEST_SKIP() << "qemu-user runs posix_spawn as a plain fork and exec: a program that cannot be started "
+                    "ends the child with status 127 instead of failing the call";
+  }
   PosixCommandInterpreter shell("/nonexistent/sh");
   const CommandStatus status = shell.Run("exit");
   EXPECT_FALSE(status.started);

@@ -7,11 +7,16 @@
 # units pass `systemd-analyze verify`; the cron example's command stays silent
 # after a normal run and mails the log after a stop.
 #
-# Arguments: the build directory, the source directory, libfaketime.
+# Arguments: the build directory, the source directory, what to preload for
+# the date (libfaketime, and on a 32-bit system its 64-bit clock), and the
+# emulator that runs a cross build's programs (empty for a native build).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 libfaketime=$3
+emulator=${4:-}
+# The command words before a program of the build.
+read -ra emulated <<<"$emulator"
 here=$(cd "$(dirname "$0")" && pwd)
 
 scratch=$(mktemp -d)
@@ -44,8 +49,9 @@ diff -r "$source/examples/board" "$docs/examples/board" || fail "the installed e
 # even a random quote is the same for both programs.
 run_pithyday() { # program board name
   local status=0
-  (cd "$2" && env LD_PRELOAD="$libfaketime" FAKETIME="2026-12-24 08:00:00" \
-    PITHYDAY_SITE="The Example Board" "$1" </dev/null >"$scratch/$3.out" 2>"$scratch/$3.err") || status=$?
+  (cd "$2" && env "$(faketime_preload)" FAKETIME="2026-12-24 08:00:00" \
+    PITHYDAY_SITE="The Example Board" "${emulated[@]}" "$1" </dev/null >"$scratch/$3.out" 2>"$scratch/$3.err") ||
+    status=$?
   echo "$status" >"$scratch/$3.status"
 }
 cp -R "$docs/examples/board" "$scratch/installed-board"
@@ -65,7 +71,7 @@ diff -r "$scratch/built-board" "$scratch/installed-board" || fail "the boards di
 # Without a terminal pithyset says so and stops, as the build's does.
 for program in "$build/pithyset" "$prefix/bin/pithyset"; do
   status=0
-  (cd "$scratch" && "$program" </dev/null >/dev/null 2>"$scratch/pithyset.err") || status=$?
+  (cd "$scratch" && "${emulated[@]}" "$program" </dev/null >/dev/null 2>"$scratch/pithyset.err") || status=$?
   echo "$status $(cat "$scratch/pithyset.err")"
 done >"$scratch/pithyset.both"
 [ "$(sort -u "$scratch/pithyset.both" | wc -l)" = 1 ] || fail "installed pithyset differs: $(cat "$scratch/pithyset.both")"
@@ -111,6 +117,16 @@ fi
 # each exit status: the log holds what a direct run prints on both outputs,
 # and cron's mail is empty, or the status line and the log.
 cron_command=$(grep -E '^[0-9*]' "$docs/crontab.example" | sed -E 's/^([^ ]+ +){6}//')
+# cron's shell finds pithyday on the PATH; a cross build's through a
+# pithyday of its own there that starts the installed one under the
+# emulator.
+cron_path=$prefix/bin
+if [ -n "$emulator" ]; then
+  cron_path=$scratch/emulated-bin
+  mkdir "$cron_path"
+  printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$emulator" "$prefix/bin/pithyday" >"$cron_path/pithyday"
+  chmod +x "$cron_path/pithyday"
+fi
 for case in "0 as installed" "1 empty target list" "2 no quote file"; do
   want=${case%% *}
   board=$scratch/cron-$want
@@ -125,7 +141,7 @@ for case in "0 as installed" "1 empty target list" "2 no quote file"; do
   [ "$(cat "$scratch/direct-$want.status")" = "$want" ] ||
     fail "cron case '$case': a direct run ends with status $(cat "$scratch/direct-$want.status")"
   status=0
-  env PATH="$prefix/bin:/usr/bin:/bin" LD_PRELOAD="$libfaketime" FAKETIME="2026-12-24 08:00:00" \
+  env PATH="$cron_path:/usr/bin:/bin" "$(faketime_preload)" FAKETIME="2026-12-24 08:00:00" \
     PITHYDAY_SITE="The Example Board" sh -c "${cron_command//\/srv\/bbs/$board}" \
     >"$scratch/mail" 2>&1 || status=$?
   [ "$status" = 0 ] || fail "cron case '$case': the command ends with status $status"

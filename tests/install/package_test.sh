@@ -6,13 +6,20 @@
 # pithyday runs on its example board as the build's does; lintian finds no
 # error. The tar archive holds the installed files as they are.
 #
-# Arguments: the build directory, the project version, libfaketime.
+# Arguments: the build directory, the project version, what to preload for
+# the date (libfaketime, and on a 32-bit system its 64-bit clock), the
+# multiarch triplet the build was made for (aarch64-linux-gnu), and the
+# emulator that runs a cross build's programs (empty for a native build).
 # Exit status 77 (skipped) when lintian is not installed, after every other
 # check has passed.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
 libfaketime=$3
+triplet=$4
+emulator=${5:-}
+# The command words before a program of the build.
+read -ra emulated <<<"$emulator"
 here=$(cd "$(dirname "$0")" && pwd)
 
 scratch=$(mktemp -d)
@@ -31,9 +38,11 @@ if ! "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$scratch/packages
   echo "FAIL: cpack" >&2
   exit 1
 fi
-arch=$(dpkg --print-architecture)
+# The Debian architecture of the build's processor, which a cross build
+# does not share with this machine.
+arch=$(dpkg-architecture -t"$triplet" -qDEB_HOST_ARCH 2>/dev/null)
 deb=$scratch/packages/pithyday_${version}-1_${arch}.deb
-tgz=$scratch/packages/pithyday-${version}-Linux.tar.gz
+tgz=$scratch/packages/pithyday-${version}-Linux-${arch}.tar.gz
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$scratch/packages")"
 [ -f "$tgz" ] || fail "no $(basename "$tgz"): $(ls "$scratch/packages")"
 
@@ -82,17 +91,22 @@ cp -R "$scratch/deb/usr/share/doc/pithyday/examples/board/." "$scratch/build-boa
 for run in "deb $scratch/deb/usr/bin/pithyday" "build $build/pithyday"; do
   name=${run%% *}
   status=0
-  (cd "$scratch/$name-board" && env LD_PRELOAD="$libfaketime" FAKETIME="2026-12-24 08:00:00" "${run#* }" \
-    </dev/null >"$scratch/$name.out" 2>&1) || status=$?
+  (cd "$scratch/$name-board" && env "$(faketime_preload)" FAKETIME="2026-12-24 08:00:00" \
+    "${emulated[@]}" "${run#* }" </dev/null >"$scratch/$name.out" 2>&1) || status=$?
   [ "$status" = 0 ] || fail "$name pithyday: exit status $status: $(cat "$scratch/$name.out")"
 done
 cmp "$scratch/build.out" "$scratch/deb.out" || fail "the packaged pithyday's console differs from the build's"
+machine() { LC_ALL=C readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
+for program in pithyday pithyset pithyquote; do
+  [ "$(machine "$scratch/deb/usr/bin/$program")" = "$(machine "$build/$program")" ] ||
+    fail "the packaged $program is for $(machine "$scratch/deb/usr/bin/$program"), not $(machine "$build/$program")"
+done
 diff -r "$scratch/build-board" "$scratch/deb-board" || fail "the packaged pithyday wrote other files"
 zcat "$scratch/deb/usr/share/doc/pithyday/changelog.Debian.gz" | head -1 |
   grep -qx "pithyday ($version-1) unstable; urgency=medium" || fail "changelog.Debian.gz does not name $version-1"
 
 # The tar archive: the installed files, manual pages as they are.
-listed | sed "s|^[0-7]* |pithyday-$version-Linux/|" | sort >"$scratch/want-tgz"
+listed | sed "s|^[0-7]* |pithyday-$version-Linux-$arch/|" | sort >"$scratch/want-tgz"
 tar -tzf "$tgz" | grep -v '/$' | sort >"$scratch/tgz-files"
 diff -u "$scratch/want-tgz" "$scratch/tgz-files" || fail "the tar archive's files differ from installed_files.txt"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include "tests/publisher/run_publisher.h"
@@ -34,9 +35,16 @@ void SetUpBoard(const Board& board) {
 }
 
 TEST(AtomicReplacementTest, KilledRunsLeaveOldOrCompleteDestinations) {
+  // The kill moments are spread over the length of a whole run, measured
+  // here: a slow board or an emulator takes many times as long as a fast
+  // machine, and fixed moments would all fall before the first destination.
   Board reference;
   SetUpBoard(reference);
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(reference.Run({}).status, 0);
+  const long runMicroseconds = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+          .count());
   const std::string complete = reference.Read(Destination(0));
   ASSERT_NE(complete.find("Be kind."), std::string::npos);
 
@@ -47,7 +55,7 @@ TEST(AtomicReplacementTest, KilledRunsLeaveOldOrCompleteDestinations) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Board board;
     SetUpBoard(board);
-    board.RunKilledAfter(2000 + attempt * 4000L);
+    board.RunKilledAfter(runMicroseconds * (2 * attempt + 1) / (2 * kAttempts));
     int firstOld = kTargets;
     for (int i = 0; i < kTargets; ++i) {
       const std::string bytes = board.Read(Destination(i));
@@ -74,7 +82,8 @@ TEST(AtomicReplacementTest, KilledRunsLeaveOldOrCompleteDestinations) {
     ASSERT_EQ(next.status, 0) << next.screen;
     EXPECT_EQ(board.NamesStartingWith("."), std::vector<std::string>{}) << "attempt " << attempt;
   }
-  std::cout << kAttempts << " kills left " << temporariesLeft << " temporaries; the next runs left none\n";
+  std::cout << kAttempts << " kills over a run of " << runMicroseconds / 1000 << " ms left "
+            << temporariesLeft << " temporaries; the next runs left none\n";
   // The kills must have come in the middle of the list at least sometimes.
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawComplete, 0);

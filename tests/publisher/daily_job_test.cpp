@@ -127,6 +127,23 @@ TEST_F(DailyJobTest, QuoteBlockSwitchesDatesAndStyles) {
   }
 }
 
+// A date past January 2038, where a 32-bit time_t ends: a clock read there
+// must not give December 31, 1969.
+TEST_F(DailyJobTest, ADatePast2038) {
+  if (!FaketimeReachesPast2038()) GTEST_SKIP() << kFaketimeStopsAt2038;
+  board_.Write("PITHYDAY.FIL", "A.TXT,B.TXT,MARK,\r\n");
+  const Outcome out = board_.Run({}, "2040-12-24 08:00:00");
+  EXPECT_EQ(out.status, 0) << out.screen;
+  EXPECT_EQ(board_.Read("B.TXT"),
+            "top\r\n"
+            "Be kind.\r\n"
+            "\r\n"
+            "Quote created on: Monday, December 24, 2040\r\n"
+            "Information on: 12-24-2040 It is the 359 day in the year\r\n"
+            "It is the 14969 day of the century. It's CHRISTMAS!!!!!!!\r\n"
+            "end\r\n");
+}
+
 // Marker rules: case, first match only, the empty marker, first and last line,
 // no match, a last line without its line end.
 TEST_F(DailyJobTest, MarkerRules) {

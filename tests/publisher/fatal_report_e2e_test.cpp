@@ -167,9 +167,12 @@ pid_t StartPublisher(const Board& board) {
   posix_spawn_file_actions_addopen(&actions, 2, board.Path("ERR").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, board.dir().c_str());
-  char* argv[] = {const_cast<char*>(PITHYDAY_BIN), nullptr};
+  std::vector<std::string> argv = test::ProgramCommand(PITHYDAY_BIN);
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, PITHYDAY_BIN, &actions, nullptr, argv, environ);
+  const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, cargv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }

@@ -73,8 +73,8 @@ StartedRun Board::Start(const RunOptions& options) const {
   // wrapper process stands between the test and the run it may kill. The
   // clock runs on from the moment given.
   std::vector<std::string> argv = options.through;
-  argv.push_back(PITHYDAY_BIN);
-  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  const std::vector<std::string> command = test::ProgramCommand(PITHYDAY_BIN, options.args);
+  argv.insert(argv.end(), command.begin(), command.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
@@ -193,6 +193,8 @@ Outcome Board::Wait(const StartedRun& run) const {
   std::remove(run.err.c_str());
   return outcome;
 }
+
+bool FaketimeReachesPast2038() { return PITHY_FAKETIME_TIME64 != 0; }
 
 ConfigRecord BoardConfig(char mode, std::int32_t lastQuote) {
   ConfigRecord record;

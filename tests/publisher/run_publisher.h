@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "tests/support/program_command.h"
 #include "tests/support/test_support.h"
 
 namespace pithy::e2e {
@@ -84,6 +85,14 @@ class Board {
   const std::string& dir_ = scratch_.path();
   mutable int runs_ = 0;  // names the files that catch each run's output
 };
+
+// Whether libfaketime sets a date past January 2038 in the programs. Debian
+// 12's libfaketime for a 32-bit system (armhf) fakes the 32-bit time_t
+// alone, and the programs are built with a 64-bit one.
+bool FaketimeReachesPast2038();
+inline constexpr const char* kFaketimeStopsAt2038 =
+    "this libfaketime fakes no 64-bit time_t (Debian 12's for a 32-bit system), so it cannot set a date past "
+    "January 2038";
 
 // A record for a board whose quote file is QUOTES.TXT.
 ConfigRecord BoardConfig(char mode = 'S', std::int32_t lastQuote = 0);

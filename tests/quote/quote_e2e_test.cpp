@@ -34,8 +34,7 @@ struct Ran {
 // Runs pithyquote in the board's directory. With intoFile, standard output
 // goes to that file of the board, as a shell redirection would send it.
 Ran Pithyquote(const Board& board, const std::vector<std::string>& args, const std::string& intoFile = "") {
-  std::vector<std::string> argv = {PITHYQUOTE_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> argv = test::ProgramCommand(PITHYQUOTE_BIN, args);
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);

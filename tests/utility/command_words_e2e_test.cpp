@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/support/program_command.h"
 #include "tests/support/test_support.h"
 #include "tests/utility/terminal_harness.h"
 
@@ -60,8 +61,7 @@ Ran Pithyset(const std::string& dir, const std::vector<std::string>& args,
   for (std::string& variable : environment) cenv.push_back(variable.data());
   cenv.push_back(nullptr);
   const ScratchDirectory capture;
-  std::vector<std::string> argv = {PITHYSET_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> argv = pithy::test::ProgramCommand(PITHYSET_PATH, args);
   std::vector<char*> cargv;
   for (std::string& arg : argv) cargv.push_back(arg.data());
   cargv.push_back(nullptr);

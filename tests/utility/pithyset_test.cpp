@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_command.h"
 #include "tests/support/test_support.h"
 #include "tests/utility/terminal_harness.h"
 
@@ -480,12 +481,11 @@ TEST_F(PithysetTest, OnlyYesToTheSaveQuestionWrites) {
 // Standard error stays on the terminal, and gets the line there.
 TEST_F(PithysetTest, WithoutATerminalOneLineAndStatusOne) {
   for (const char* redirection : {"</dev/null >/dev/null", "</dev/null", ">/dev/null"}) {
-    terminal_ = std::make_unique<TerminalHarness>(
-        Launch{"/bin/sh",
-               {"-c", std::string("\"$0\" ") + redirection + "; echo \"status=$?\"", PITHYSET_PATH},
-               dir_.string(),
-               {},
-               {}});
+    // The shell starts pithyset with the words after the script.
+    std::vector<std::string> arguments = {
+        "-c", std::string("\"$0\" \"$@\" ") + redirection + "; echo \"status=$?\""};
+    for (const std::string& word : pithy::test::ProgramCommand(PITHYSET_PATH)) arguments.push_back(word);
+    terminal_ = std::make_unique<TerminalHarness>(Launch{"/bin/sh", arguments, dir_.string(), {}, {}});
     ASSERT_EQ(terminal_->WaitExit(kWait), 0) << redirection;
     EXPECT_EQ(terminal_->Output(),
               "pithyset: no terminal: the screens need one on standard input and output (the command words "
@@ -925,8 +925,9 @@ TEST_F(PithysetTest, TerminalsItCannotDriveAreRefusedBeforeTheScreenIsTouched) {
   for (const auto& c : cases) {
     const std::string what = c.term == nullptr ? "unset" : c.term;
     if (c.term == nullptr) {
-      terminal_ = std::make_unique<TerminalHarness>(
-          Launch{"/usr/bin/env", {"-u", "TERM", PITHYSET_PATH}, dir_.string(), {}, {}});
+      std::vector<std::string> arguments = {"-u", "TERM"};
+      for (const std::string& word : pithy::test::ProgramCommand(PITHYSET_PATH)) arguments.push_back(word);
+      terminal_ = std::make_unique<TerminalHarness>(Launch{"/usr/bin/env", arguments, dir_.string(), {}, {}});
     } else {
       terminal_ =
           std::make_unique<TerminalHarness>(Launch{PITHYSET_PATH, {}, dir_.string(), {{"TERM", c.term}}, {}});

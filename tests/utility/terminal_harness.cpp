@@ -14,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/program_command.h"
+
 extern char** environ;
 
 namespace harness {
@@ -159,9 +161,9 @@ TerminalHarness::TerminalHarness(const Launch& launch) {
   std::vector<char*> envp;
   for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
+  const std::vector<std::string> command = pithy::test::ProgramCommand(launch.program, launch.arguments);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(launch.program.c_str()));
-  for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
   rows_ = launch.rows;
