@@ -149,7 +149,8 @@ TEST(CollectionReaderTest, AnEndlessLineIsReadPastInBoundedMemory) {
   class EndlessLine : public platform::File {
    public:
     std::size_t Read(char* buffer, std::size_t size) override {
-      const std::size_t n = std::min<std::uint64_t>(size, Size() - offset_);
+      const std::uint64_t left = Size() - offset_;
+      const std::size_t n = left < size ? static_cast<std::size_t>(left) : size;
       std::memset(buffer, 'y', n);
       offset_ += n;
       return n;
