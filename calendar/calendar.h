@@ -29,7 +29,7 @@ class CalendarRefusal : public std::runtime_error {
 };
 
 // The field readers. A field without digits gives 0; a year that does not fit
-// 16 bits (32768 or more) is fault 6.
+// 16 bits (32768 or more) is kOverflow.
 std::int16_t DateMonth(std::string_view date);
 std::int16_t DateDay(std::string_view date);
 std::int16_t DateYear(std::string_view date);

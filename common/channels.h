@@ -1,4 +1,10 @@
-// The channel table: files and the console reached by channel numbers 1..255.
+// Channels: files and the console reached through numbered slots, 1 to 255,
+// as the programs reached them in their DOS days. The numbers stay because
+// users see them: the publisher opens each of its files on a fixed channel
+// (run_state.h), and its fatal error report prints the lowest free channel
+// ("FF:") and the console channel's mode and descriptor ("c_file_info:").
+// A channel is opened in a mode (1 input, 2 output, 4 fixed-length records)
+// and read by lines, written by bytes or items, or accessed by record.
 #pragma once
 
 #include <array>
@@ -29,8 +35,9 @@ class Channels {
 
   // Opens a channel. The name loses its trailing blanks. Mode 1 input, 2
   // output, 4 record access with the given record length; an output channel
-  // replaces its file as the replacement says. Faults: 52 bad number, 55 already open, 64 empty name, and the
-  // file system's own.
+  // replaces its file as the replacement says. Faults: kBadFileNameOrNumber
+  // for a number outside 1..255, kChannelAlreadyOpen, kBadFileName for an
+  // empty name, and the file system's own.
   void Open(int channel, std::string_view name, int mode,
             platform::Sharing sharing = platform::Sharing::kShared, int recordLength = 0,
             Replacement replacement = Replacement::kInPlace);
@@ -53,7 +60,7 @@ class Channels {
   // Length of the channel's file in bytes.
   std::uint64_t Length(int channel);
 
-  // Input channels (fault 54 on any other).
+  // Input channels (kBadFileMode on any other).
   Text ReadLine(int channel);
   void ReadLine(int channel, Text& line);
   bool AtEnd(int channel);

@@ -12,6 +12,9 @@ namespace pithy {
 
 constexpr int kRecordLength = 159;
 inline constexpr char kConfigFileName[] = "PITHYDAY.CFG";
+// The channel both programs read and write PITHYDAY.CFG on (the publisher's
+// end-of-file reset excepted: the quote file holds this one then).
+constexpr int kConfigChannel = 1;
 constexpr std::size_t kQuotePathWidth = 40;
 
 // The record's bytes, exactly as on disk, with typed views of its fields.

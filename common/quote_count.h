@@ -58,7 +58,7 @@ inline std::int16_t StoredQuoteCount(long count) {
   return static_cast<std::int16_t>(count > kMaxQuoteCount ? kMaxQuoteCount : count);
 }
 
-// The same over an input channel (fault 54 on any other).
+// The same over an input channel (kBadFileMode on any other).
 template <typename Progress>
 long CountQuoteBlocks(Channels& channels, int channel, Progress&& progress) {
   quote_count_detail::ChannelReader reader{channels, channel};

@@ -15,10 +15,10 @@ namespace pithy {
 
 using Text = std::string;
 
-// The longest text there is; one byte more is fault 14.
+// The longest text there is; one byte more is kOutOfTextSpace.
 constexpr std::size_t kMaxText = 32767;
 
-// Fault 14 when the text is over the limit.
+// kOutOfTextSpace when the text is over the limit.
 void CheckText(std::size_t length);
 // Appends with the limit enforced: the target is unchanged on a fault.
 void AppendText(Text& target, std::string_view piece);
@@ -31,7 +31,7 @@ Text NumberText(long long value);
 // before the point: 2.26 -> " 2.26", 0.02 -> " .02", 3 -> " 3".
 Text RealText(float value);
 // Upper-case hexadecimal without prefix or leading zeros; "0" for zero.
-// Fault 5 for a negative value.
+// kIllegalCall for a negative value.
 Text HexText(long long value);
 
 // Leading blanks, an optional sign, digits with at most one point; stops at
@@ -39,13 +39,13 @@ Text HexText(long long value);
 double TextToNumber(std::string_view text);
 
 enum class IntKind { kShort, kLong };
-// Nearest integer, halfway to even; fault 6 when it does not fit the kind.
+// Nearest integer, halfway to even; kOverflow when it does not fit the kind.
 long RoundToInteger(double value, IntKind kind);
 // Largest whole number not above the value.
 double FloorOf(double value);
-// Whole-number division truncating towards zero; fault 11 on a zero divisor.
+// Whole-number division truncating towards zero; kDivisionByZero on a zero divisor.
 long IntDiv(long dividend, long divisor);
-// Remainder with the sign of the dividend; fault 11 on a zero divisor.
+// Remainder with the sign of the dividend; kDivisionByZero on a zero divisor.
 long IntMod(long dividend, long divisor);
 
 // --- Text operations --------------------------------------------------------

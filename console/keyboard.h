@@ -19,7 +19,7 @@ class Keyboard {
 
   // The next key, or the empty text when none is waiting.
   Text PollKey();
-  // Waits for the next key. Fault 62 when the input has ended, as no key
+  // Waits for the next key. kInputPastEnd when the input has ended, as no key
   // can come any more.
   Text WaitKey();
   // As WaitKey, but the empty text when the wait was woken without a key (a

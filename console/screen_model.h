@@ -53,9 +53,9 @@ class Screen {
 
   // Blanks in the current colours everywhere; cursor to row 1, column 1.
   void ClearScreen();
-  // Fault 5 outside rows 1..25 and columns 1..80.
+  // kIllegalCall outside rows 1..25 and columns 1..80.
   void MoveCursor(int row, int column);
-  // Colours for later writes; fault 5 for a foreground outside 0..15 or a
+  // Colours for later writes; kIllegalCall for a foreground outside 0..15 or a
   // background outside 0..7.
   void SetColours(int foreground, int background);
   // The foreground alone: the background stays.

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace pithy {
+namespace platform {
 
 Fault::Fault(int code, std::string detail, int systemError)
     : std::runtime_error(FaultDescription(code)),
@@ -112,4 +112,4 @@ int FaultCodeOfErrno(int err) {
   }
 }
 
-}  // namespace pithy
+}  // namespace platform

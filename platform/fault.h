@@ -1,10 +1,16 @@
-// Run-time faults: one numeric table for both programs.
+// Faults: a failed operation is an exception carrying a fault code, a number
+// of the run-time error table from the programs' DOS days (53 file not found,
+// 70 permission denied, ...). The numbers stay because users see them:
+// the publisher's fatal error report prints "Internal error number:" (twice
+// the code less one), and a fault that ends pithyset is described by its code.
+// One table serves all three programs; a system error maps onto it
+// (FaultCodeOfErrno) and rides along for the diagnostic line.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace pithy {
+namespace platform {
 
 // Codes of the fault table; names for the ones the code raises itself.
 enum FaultCode : int {
@@ -51,7 +57,7 @@ class Fault : public std::runtime_error {
   std::string description_;
 };
 
-// Raising a fault by number: a code outside 1..255 becomes fault 5.
+// Raising a fault by number: a code outside 1..255 becomes kIllegalCall.
 [[noreturn]] void RaiseFault(int code);
 
 // The standard one-line description of a fault code, as shown when a fault
@@ -63,5 +69,19 @@ std::string FaultLine(const Fault& fault);
 
 // Maps an errno value to its fault code.
 int FaultCodeOfErrno(int err);
+
+}  // namespace platform
+
+namespace pithy {
+
+// Every layer above raises, catches and tests faults: it names them without
+// the folder, as it names its own types.
+using platform::Fault;
+using platform::FaultCode;
+using enum platform::FaultCode;
+using platform::FaultCodeOfErrno;
+using platform::FaultDescription;
+using platform::FaultLine;
+using platform::RaiseFault;
 
 }  // namespace pithy

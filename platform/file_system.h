@@ -1,6 +1,7 @@
 // Files by name, as the channels need them. One POSIX implementation (tests
-// have an in-memory disk in tests/support); failures are faults with the code of the fault
-// table (ENOENT 53, a missing directory 76, EACCES 70, ENOSPC 61 ...).
+// have an in-memory disk in tests/support); failures are faults with the code
+// of the fault table (ENOENT kFileNotFound, a missing directory kPathNotFound,
+// EACCES kPermissionDenied, ENOSPC kDiskFull ...).
 #pragma once
 
 #include <chrono>

@@ -117,7 +117,7 @@ void InstallRestorers() {
   }
 }
 
-[[noreturn]] void Fail(int err) { throw pithy::Fault(pithy::FaultCodeOfErrno(err)); }
+[[noreturn]] void Fail(int err) { throw Fault(FaultCodeOfErrno(err)); }
 
 bool NamesUtf8(const char* value) {
   std::string lower;
@@ -192,7 +192,7 @@ void PosixTerminalOutput::Drain() {
 
 PosixKeyboardInput::PosixKeyboardInput(int fd) : fd_(fd) {
   termios saved{};
-  if (tcgetattr(fd, &saved) != 0) throw pithy::Fault(pithy::kDeviceUnavailable, "keyboard");
+  if (tcgetattr(fd, &saved) != 0) throw Fault(kDeviceUnavailable, "keyboard");
   InstallRestorers();
   RawSlot* free = nullptr;
   for (auto& slot : rawSlots) {
@@ -201,7 +201,7 @@ PosixKeyboardInput::PosixKeyboardInput(int fd) : fd_(fd) {
       break;
     }
   }
-  if (free == nullptr) throw pithy::Fault(pithy::kTooManyFiles, "keyboard");
+  if (free == nullptr) throw Fault(kTooManyFiles, "keyboard");
   free->fd = fd;
   free->saved = saved;
   free->active = 1;

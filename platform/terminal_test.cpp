@@ -86,8 +86,8 @@ TEST(TerminalTest, NotATerminalIsAFault) {
   try {
     PosixKeyboardInput keyboard(pipeFds[0]);
     ADD_FAILURE() << "a pipe taken as a keyboard";
-  } catch (const pithy::Fault& fault) {
-    EXPECT_EQ(fault.code(), pithy::kDeviceUnavailable);
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.code(), kDeviceUnavailable);
   }
   close(pipeFds[0]);
   close(pipeFds[1]);

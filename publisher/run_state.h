@@ -19,9 +19,9 @@
 
 namespace pithy {
 
-// The publisher's fixed channel numbers.
-constexpr int kConfigChannel = 1;  // PITHYDAY.CFG at start-up
-constexpr int kQuoteChannel = 1;   // the quote file, then each source file
+// The publisher's fixed channel numbers. PITHYDAY.CFG at start-up is on
+// kConfigChannel (common/config_record.h), as in the utility.
+constexpr int kQuoteChannel = 1;  // the quote file, then each source file
 constexpr int kSourceChannel = 1;
 constexpr int kDestinationChannel = 2;
 constexpr int kResetChannel = 3;  // PITHYDAY.CFG when the quote file runs out

@@ -142,7 +142,7 @@ int Set(const std::vector<std::string>& words, WordServices& services, std::ostr
 
   Channels channels(services.files);
   // Opened as the setup screen opens it, which creates a missing file and
-  // fails (fault 70) while a publisher holds it. It stays open until the new
+  // fails (kPermissionDenied) while a publisher holds it. It stays open until the new
   // file is in place, so no publisher starts on it in between.
   OpenConfig(channels, kConfigChannel);
   ConfigRecord record;

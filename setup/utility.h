@@ -26,9 +26,6 @@ struct Utility {
   Text menuAnswer;
 };
 
-// The channel of PITHYDAY.CFG while a screen has it open.
-constexpr int kConfigChannel = 1;
-
 // The whole run: title screen, then the main menu until option 5. A fault
 // ends it after one line on the screen that describes the fault. Gives the
 // exit status: 0 after option 5, 2 after a fault, whose line is also given
@@ -42,7 +39,7 @@ void TitleScreen(Console& console);
 // consumed. A phase is drawn on each tick of the PC's timer, about 18 a
 // second; in between the program sleeps until the next tick or a key. The
 // cycle of five phases in which a key comes is drawn to its end, the rest of
-// it at once. Fault 62 when the keyboard has gone and no key can come.
+// it at once. kInputPastEnd when the keyboard has gone and no key can come.
 void StarBorder(Console& console, const SteadyNow& now = SteadyClock::now);
 // One phase (1..5) of the border: rows 1 and 18 and columns 80 and 1 from
 // row 2 to row 17, in the current colours.

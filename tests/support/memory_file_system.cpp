@@ -67,7 +67,7 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access acc
   auto found = files.find(name);
   switch (access) {
     case Access::kInput:
-      if (found == files.end()) throw pithy::Fault(pithy::kFileNotFound, name);
+      if (found == files.end()) throw Fault(kFileNotFound, name);
       break;
     case Access::kOutput:
       files[name].clear();
