@@ -62,7 +62,7 @@ inline constexpr char kHelpText[] =
     "Exit status: 0 a normal run, 1 a foreseen stop, 2 a fault (reported on\n"
     "standard error). See pithyday(1).\n";
 
-inline constexpr char kVersionText[] = "pithyday 4.03\n";
+inline constexpr char kVersionText[] = "pithyday " PITHY_VERSION "\n";
 
 // The board is the current directory.
 inline constexpr char kBoardDirectory[] = ".";

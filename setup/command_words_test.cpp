@@ -58,7 +58,7 @@ struct Words {
 TEST(CommandWordsTest, HelpAndVersionTouchNoFile) {
   Words words;
   EXPECT_EQ(words.Run({"--version"}), 0);
-  EXPECT_EQ(words.out.str(), "pithyset 4.03\n");
+  EXPECT_EQ(words.out.str(), "pithyset " PITHY_VERSION "\n");
   for (const char* help : {"--help", "-h"}) {
     EXPECT_EQ(words.Run({help}), 0);
     EXPECT_EQ(words.out.str().rfind("Usage: pithyset\n", 0), 0u) << words.out.str();

@@ -37,7 +37,7 @@ TEST(StartupTest, HelpAndVersion) {
     std::string console;
   } cases[] = {
       {{"-h"}, help.console},
-      {{"--version"}, "pithyday 4.03\n"},
+      {{"--version"}, "pithyday " PITHY_VERSION "\n"},
   };
   for (const auto& c : cases) {
     const Outcome out = board.Run(c.args);

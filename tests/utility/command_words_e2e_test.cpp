@@ -126,7 +126,7 @@ class CommandWordsTest : public ::testing::Test {
 TEST_F(CommandWordsTest, HelpAndVersionNeedNoConfiguration) {
   const Ran version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "pithyset 4.03\n");
+  EXPECT_EQ(version.out, "pithyset " PITHY_VERSION "\n");
   EXPECT_EQ(version.err, "");
   for (const char* help : {"--help", "-h"}) {
     const Ran ran = Run({help});
