@@ -59,7 +59,9 @@ void CheckSetters(const ConfigRecord& read, std::string_view path, std::int16_t 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pithy;
-  const std::string file(reinterpret_cast<const char*>(data), size);
+  // The whole input is the file; read again from its front, it gives the
+  // values for the setters.
+  const std::string file = fuzz::Input(data, size).Rest();
   platform::MemoryFileSystem fs;
   fs.files[kConfigFileName] = file;
   Channels channels(fs);

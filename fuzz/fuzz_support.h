@@ -42,6 +42,8 @@ class Input {
     return taken;
   }
   std::string Rest() { return Take(bytes_.size()); }
+  // The rest as a file, inflated (Inflate) when a setting asks for it.
+  std::string File(bool inflated, std::size_t maxFile);
   bool Empty() const { return bytes_.empty(); }
 
  private:
@@ -115,6 +117,10 @@ inline std::string Inflate(std::string_view bytes, std::size_t maxFile) {
     file.append(std::min(run & 0x7FFF, maxFile - file.size()), 'q');
   }
   return file;
+}
+
+inline std::string Input::File(bool inflated, std::size_t maxFile) {
+  return inflated ? Inflate(Rest(), maxFile) : Rest();
 }
 
 }  // namespace pithy::fuzz

@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto count = static_cast<std::int16_t>(static_cast<std::int8_t>(input.Byte()));
   const double seconds = input.Byte() * 337.25;
   const std::uint8_t settings = input.Byte();
-  const std::string raw = input.Rest();
-  const std::string quotes = (settings & 1) != 0 ? fuzz::Inflate(raw, 96 * 1024) : raw;
+  const std::string quotes = input.File((settings & 1) != 0, 96 * 1024);
 
   ConfigRecord record;
   record.SetDefaults();

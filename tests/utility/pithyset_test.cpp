@@ -3,6 +3,7 @@
 // bytes of the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/program_command.h"
@@ -95,7 +95,9 @@ class PithysetTest : public ::testing::Test {
   // The star border whole in one of its five phases, in light red on black.
   // The animation runs on, so a look may fall in the middle of a phase;
   // callers wait for a whole one.
-  static bool BorderShown(const TerminalHarness& t) {
+  static bool BorderShown(const TerminalHarness& t) { return BorderPhase(t) != 0; }
+  // The phase (1 to 5) of the border shown whole; 0 for none.
+  static int BorderPhase(const TerminalHarness& t) {
     for (int p = 1; p <= 5; ++p) {
       bool whole = true;
       for (int c = 1; c <= 80 && whole; ++c) {
@@ -106,9 +108,23 @@ class PithysetTest : public ::testing::Test {
         const char star = (r + p) % 5 == 1 ? '*' : ' ';
         whole = t.Cp437At(r, 80) == star && t.Cp437At(19 - r, 1) == star;
       }
-      if (whole) return BorderColoured(t);
+      if (whole) return BorderColoured(t) ? p : 0;
     }
-    return false;
+    return 0;
+  }
+  // The border seen to come round: a phase after a later one. The animation
+  // asks for a key before each round, so a key waiting for it would have
+  // ended it.
+  bool BorderComesRound() const {
+    int latest = 0;
+    return terminal_->WaitFor(
+        [&](const TerminalHarness& t) {
+          const int phase = BorderPhase(t);
+          if (phase != 0 && phase < latest) return true;
+          latest = std::max(latest, phase);
+          return false;
+        },
+        kWait);
   }
   static bool BorderColoured(const TerminalHarness& t) {
     for (int c = 1; c <= 80; ++c) {
@@ -340,9 +356,8 @@ TEST_F(PithysetTest, KeysTypedBeforeTheBorderAreThrownAway) {
   // after the border has begun, and rightly end it.
   Start("xy");
   ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
-  // Still animating a while later: the early keys did not end it.
-  terminal_->Settle(300ms, 300ms);
-  EXPECT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  // The early keys did not end it.
+  EXPECT_TRUE(BorderComesRound()) << terminal_->ScreenText();
   EXPECT_EQ(terminal_->TextAt(2, 2, 78), Padded(kTitle).substr(1, 78));
   terminal_->Send("z");
   ASSERT_TRUE(MenuShown()) << terminal_->ScreenText();
@@ -667,9 +682,13 @@ TEST_F(PithysetTest, CompatibilityTestRunsToItsEndAndEmptiesTheProbe) {
   ExpectScreenColours(kWhite, kBlue);
   ASSERT_TRUE(fs::exists(Path("ZZYZY.HAT")));
   EXPECT_EQ(fs::file_size(Path("ZZYZY.HAT")), 0u);
-  // It waits for a key, and the key only ends the wait.
-  terminal_->Settle(200ms, 1s);
-  EXPECT_EQ(terminal_->TextAt(3, 1, 17), "Test complete....");
+  // It waits for a key: Ctrl-L, which is none, finds it waiting, and it draws
+  // the screen afresh over what another program wrote and waits on.
+  const auto complete = Corner(*terminal_);
+  terminal_->WriteAsAnotherProgram("\x1b[3;1HJUNK");
+  terminal_->Send("\x0c");
+  ASSERT_TRUE(CornerBecomes(complete)) << terminal_->ScreenText();
+  EXPECT_FALSE(terminal_->WaitExit(0ms).has_value());
   terminal_->Send("x");
   ASSERT_NO_FATAL_FAILURE(Exit());
   EXPECT_EQ(fs::file_size(Path("ZZYZY.HAT")), 0u);
@@ -740,7 +759,10 @@ TEST_F(PithysetTest, AResizeDuringTheSetupScreenAndAQuestionRedrawsItAndKeepsThe
   auto question = Corner(*terminal_);
   ASSERT_NO_FATAL_FAILURE(TooSmall(20, 60));
   terminal_->Send("TES.TXT");
-  // Not drawn over the notice: the keys wait.
+  // Not drawn over the notice: the keys wait. A bounded quiet spell is the
+  // only way to see that: while the window is too small the program reads
+  // no keys (not even Ctrl-L), so nothing it does marks the moment the keys
+  // would have been drawn.
   terminal_->Settle(200ms, 1s);
   EXPECT_TRUE(NoticeShown(*terminal_)) << terminal_->ScreenText();
   terminal_->Resize(25, 80);
@@ -772,8 +794,7 @@ TEST_F(PithysetTest, CtrlLDrawsTheScreenAfreshWhereverKeysAreRead) {
   terminal_->Send("\x0c");
   ASSERT_TRUE(terminal_->WaitForText(5, 5, "    ", kWait)) << terminal_->ScreenText();
   // The border still runs: Ctrl-L did not end it.
-  terminal_->Settle(200ms, 300ms);
-  ASSERT_TRUE(terminal_->WaitFor(BorderShown, kWait)) << terminal_->ScreenText();
+  ASSERT_TRUE(BorderComesRound()) << terminal_->ScreenText();
   EXPECT_NE(terminal_->TextAt(2, 20, 9), "Main Menu");
 
   terminal_->Send(" ");
@@ -820,8 +841,8 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
   // The count starts once the reader has a whole first buffer (64 KB) to
   // tell the file's line ends by; it tells its progress after each batch of
   // 4096 blocks, and draws it once a moment has passed since the last time.
+  int fed = 0;
   auto feed = [&](int blocks) {
-    std::this_thread::sleep_for(100ms);
     std::string quotes;
     for (int i = 0; i < blocks; ++i) quotes += "A\r\n\r\n";
     std::string_view rest = quotes;
@@ -831,10 +852,13 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
       if (n > 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
       } else {
-        std::this_thread::sleep_for(5ms);  // the pipe is full until the count reads on
+        // The pipe is full until the count reads on.
+        pollfd room{writer, POLLOUT, 0};
+        poll(&room, 1, 50);
       }
     }
     EXPECT_TRUE(rest.empty());
+    fed += blocks;
   };
   // Three batches and then some: the count waits for more in its fourth.
   feed(14000);
@@ -842,11 +866,17 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
       [](const TerminalHarness& t) { return t.RowText(24).find("  quotes so far") != std::string::npos; },
       kWait))
       << terminal_->ScreenText();
-  terminal_->Settle(100ms, 1s);
+  // The rows above the progress line were sent before it.
   const auto counting = Corner(*terminal_);
   terminal_->Resize(20, 60);
-  feed(4096);
-  ASSERT_TRUE(terminal_->WaitFor(NoticeShown, kWait)) << terminal_->ScreenText();
+  // The count finds the window too small when it next draws its progress,
+  // which it does only once the moment has passed: batch after batch until
+  // it does.
+  for (int batch = 0; batch < 4 && !NoticeShown(*terminal_); ++batch) {
+    feed(4096);
+    terminal_->WaitFor(NoticeShown, 500ms);
+  }
+  ASSERT_TRUE(NoticeShown(*terminal_)) << terminal_->ScreenText();
   terminal_->Resize(25, 80);
   // The rows above the progress line as they were; the count has gone on.
   ASSERT_TRUE(terminal_->WaitFor(
@@ -861,7 +891,7 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
       << terminal_->ScreenText();
   close(writer);
   ASSERT_NO_FATAL_FAILURE(Exit());
-  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, 18096));
+  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, fed));
 }
 
 TEST_F(PithysetTest, AnEntryEditedWithEveryEditingKey) {

@@ -20,6 +20,9 @@ extern char** environ;
 
 namespace harness {
 
+// The harness keeps its own code-page table rather than use the program's
+// (console/cp437.h): the tests judge the program's glyphs by this one, and a
+// shared table would agree with itself whatever fault it held.
 // clang-format off
 const std::array<char32_t, 256> kCp437ToUnicode = {
     // 0x00: the control bytes have glyphs of their own on the PC screen.
