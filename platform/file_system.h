@@ -39,7 +39,7 @@ class File {
  public:
   virtual ~File() = default;
   // Sequential reading; 0 at the end of the file. A file that another
-  // program cut short since it was opened is fault 57 at its end.
+  // program cut short since it was opened is kDeviceIoError at its end.
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
   // Sequential writing; all bytes or a fault.
   virtual void Write(const char* data, std::size_t size) = 0;

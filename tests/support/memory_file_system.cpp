@@ -88,7 +88,7 @@ FileKind MemoryFileSystem::KindOf(const std::string& name, bool) {
 }
 
 std::vector<std::string> MemoryFileSystem::ListDirectory(const std::string& name) {
-  if (KindOf(name) != FileKind::kDirectory) throw pithy::Fault(pithy::kPathNotFound, name);
+  if (KindOf(name) != FileKind::kDirectory) throw Fault(kPathNotFound, name);
   const std::string prefix = name + "/";
   std::vector<std::string> names;
   for (auto it = files.lower_bound(prefix); it != files.end() && it->first.starts_with(prefix); ++it) {
