@@ -7,6 +7,7 @@
 // leave those bytes as controls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,16 @@ void AppendUtf8(std::string& out, char32_t character);
 // as its code page 437 byte, ASCII as it is; "?" for a character the page
 // lacks, and for each byte that is no part of a well-formed character.
 std::string Cp437Cells(std::string_view utf8);
+
+// The character of the UTF-8 sequence at the start of bytes, and the
+// sequence's length; 0 when none starts there (a stray or cut-short byte, an
+// overlong form, a surrogate, a value past U+10FFFF).
+std::size_t DecodeUtf8(std::string_view bytes, char32_t& character);
+
+// The code-page-437 bytes of UTF-8 text: ASCII as it is, every other
+// character as its byte, or "?" where the code page has none (counted in
+// missing). False, with cp437 untouched, when the bytes are not UTF-8.
+bool Utf8ToCp437(std::string_view utf8, std::string& cp437, std::size_t& missing);
 
 // The bytes with every byte from 128 to 255 written as its glyph in UTF-8.
 // Bytes below 128 stay as they are, control bytes included: CR and LF still

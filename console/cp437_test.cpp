@@ -39,5 +39,78 @@ TEST(Cp437ToUtf8Test, EachHighByteAsItsGlyph) {
   }
 }
 
+TEST(Utf8ToCp437Test, EachCharacterAsItsByteOrAQuestionMark) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    bool valid;
+    std::string cp437;
+    std::size_t missing;
+  } cases[] = {
+      {"ASCII", "Joe's Board", true, "Joe's Board", 0},
+      {"umlauts", "Müller's Größe", true,
+       "M\x81ller's Gr\x94\xE1"
+       "e",
+       0},
+      {"box drawing and the square", "╔■╝", true, "\xC9\xFE\xBC", 0},
+      {"characters the code page lacks", "Łódź €5", true,
+       "?\xA2"
+       "d? ?5",
+       3},
+      {"control characters stay", "a\tb\x1B", true, "a\tb\x1B", 0},
+      {"code page 437 bytes are no UTF-8", "M\x81ller", false, "", 0},
+      {"nothing", "", true, "", 0},
+  };
+  for (const auto& c : cases) {
+    std::string cp437 = "untouched";
+    std::size_t missing = 99;
+    EXPECT_EQ(Utf8ToCp437(c.utf8, cp437, missing), c.valid) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(cp437, c.cp437) << c.name;
+      EXPECT_EQ(missing, c.missing) << c.name;
+      // Back to UTF-8 it reads as written, but for the "?".
+      if (c.missing == 0) {
+        EXPECT_EQ(Cp437ToUtf8(cp437), c.utf8) << c.name;
+      }
+    } else {
+      EXPECT_EQ(cp437, "untouched") << c.name;
+    }
+  }
+}
+
+TEST(DecodeUtf8Test, OneCharacterOrNone) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t length;
+    char32_t character;
+  } cases[] = {
+      {"ASCII", "ab", 1, U'a'},
+      {"two bytes", "\xC3\xBC!", 2, U'ü'},
+      {"three bytes", "\xE2\x96\xA0", 3, U'\u25A0'},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+      {"the last character", "\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
+      {"a code page 437 byte",
+       "\x81"
+       "ber",
+       0, 0},
+      {"a continuation byte first", "\xBC", 0, 0},
+      {"cut short", "\xE2\x96", 0, 0},
+      {"no continuation", "\xC3(", 0, 0},
+      {"overlong", "\xC0\xAF", 0, 0},
+      {"overlong in three", "\xE0\x80\xAF", 0, 0},
+      {"a surrogate", "\xED\xA0\x80", 0, 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"nothing", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    char32_t character = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, character), c.length) << c.name;
+    if (c.length > 0) {
+      EXPECT_EQ(character, c.character) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pithy

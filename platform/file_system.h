@@ -103,6 +103,9 @@ class FileSystem {
     (void)wait;
     return {};
   }
+  // The full path of the current directory, for lines that tell the sysop
+  // where a program ran; "." when the system cannot tell it.
+  virtual std::string CurrentDirectory() { return "."; }
 };
 
 // The real file system of the process.

@@ -607,6 +607,14 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
+  std::string CurrentDirectory() override {
+    char* path = getcwd(nullptr, 0);
+    if (path == nullptr) return ".";
+    std::string full = path;
+    std::free(path);
+    return full;
+  }
+
  private:
   Calls calls_;
   StaleTemporaries stale_;

@@ -65,6 +65,11 @@ bool IsTerminal(int fd);
 // True when the terminal shows UTF-8, as the locale variables tell it
 // (LC_ALL, then LC_CTYPE, then LANG). With none of them set, UTF-8 is taken.
 bool TerminalIsUtf8();
+// True when the environment's locale (LC_ALL, then LC_CTYPE, then LANG, as
+// setlocale would take them) has the UTF-8 character set. The locale is only
+// asked: the program's own stays "C". A locale the system does not have
+// counts as C.
+bool LocaleIsUtf8();
 
 // Drawing on a terminal descriptor. The farewell bytes are written if a
 // signal or exit() ends the program before the drawing is finished.

@@ -4,6 +4,8 @@
 // signal handler can read without allocating, so that the terminal is put
 // back even when the program is interrupted half-way through a screen.
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -138,6 +140,14 @@ bool TerminalIsUtf8() {
     if (value != nullptr && *value != '\0') return NamesUtf8(value);
   }
   return true;
+}
+
+bool LocaleIsUtf8() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  freelocale(locale);
+  return utf8;
 }
 
 // --- Output -------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 #include "platform/fault.h"
 #include "tests/support/memory_terminal.h"
@@ -186,6 +188,61 @@ TEST(TerminalTest, ScriptedKeyboardGivesOneChunkPerRead) {
     const std::size_t n = input.Read(buffer, sizeof buffer, 0);
     EXPECT_EQ(std::string(buffer, n), r.bytes);
     EXPECT_EQ(input.AtEnd(), r.atEnd) << r.bytes;
+  }
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// The locale's character set as the environment names it, each variable in
+// its turn; the program's own locale is never changed by asking.
+TEST(LocaleTest, Utf8AsTheEnvironmentSaysIt) {
+  const struct {
+    const char* lcAll;  // nullptr: unset
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {"C.UTF-8", nullptr, nullptr, true},
+      {"C", nullptr, nullptr, false},
+      {"POSIX", nullptr, nullptr, false},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, "C.UTF-8", "C", true},
+      {"C", "C.UTF-8", "C.UTF-8", false},
+      // A locale the system does not have is the C locale.
+      {"xx_NOWHERE.UTF-8", nullptr, nullptr, false},
+  };
+  const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool wasSet[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* value = std::getenv(kNames[i]);
+    wasSet[i] = value != nullptr;
+    if (value != nullptr) saved[i] = value;
+  }
+  for (const auto& c : cases) {
+    const char* values[] = {c.lcAll, c.lcCtype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] == nullptr) {
+        unsetenv(kNames[i]);
+      } else {
+        setenv(kNames[i], values[i], 1);
+      }
+    }
+    EXPECT_EQ(LocaleIsUtf8(), c.utf8) << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-")
+                                      << " " << (c.lang ? c.lang : "-");
+    EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (wasSet[i]) {
+      setenv(kNames[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(kNames[i]);
+    }
   }
 }
 

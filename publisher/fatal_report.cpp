@@ -122,20 +122,33 @@ std::vector<Text> ReportLines(RunState& state, const Fault& fault, const MemoryF
   return lines;
 }
 
-int ReportFatalError(RunState& state, const Fault& fault, ReportScreen& screen) {
+namespace {
+
+void ShowReport(RunState& state, const Fault& fault, ReportScreen& screen) {
   try {
     const bool keyCanCome = screen.KeyCanCome();
     const std::vector<Text> lines = ReportLines(state, fault, MeasureMemory(state), keyCanCome);
-    if (!screen.IsTerminal()) screen.Line(DiagnosticLine(state, fault));
     screen.Clear();
     for (const Text& line : lines) screen.Line(line);
-    if (state.consoleReady == 0 || !keyCanCome) return kExitFault;
+    if (state.consoleReady == 0 || !keyCanCome) return;
     state.keyAnswer = screen.WaitKey();
     if (UpperCase(state.keyAnswer) == "Y") RaiseFault(fault.code());
   } catch (const Fault& unhandled) {
     // No handler is in force any more: the fault's own description ends it.
     screen.Line(FaultLine(unhandled));
   }
+}
+
+}  // namespace
+
+int ReportFatalError(RunState& state, const Fault& fault, ReportScreen& screen) {
+  // The report's own lines give numbers; the diagnostic line gives the
+  // cause in words. A log reads it first; the sysop at a terminal reads it
+  // under the report, which the screen's clearing would otherwise wipe out.
+  const Text cause = DiagnosticLine(state, fault);
+  if (!screen.IsTerminal()) screen.PlainLine(cause);
+  ShowReport(state, fault, screen);
+  if (screen.IsTerminal()) screen.PlainLine(cause);
   return kExitFault;
 }
 

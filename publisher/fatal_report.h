@@ -16,6 +16,10 @@ class ReportScreen {
   virtual void Clear() = 0;
   // One line of screen output, without its line end.
   virtual void Line(const Text& text) = 0;
+  // A line for the sysop's log, written as it is and never drawn. On a
+  // terminal the report's screen ends first (colours and cursor given
+  // back), so the line stands below the report and stays.
+  virtual void PlainLine(const Text& text) = 0;
   // Waits for a key; the empty text when no key can come (no terminal).
   virtual Text WaitKey() = 0;
   // Whether the report is drawn on a terminal rather than written to a log.
@@ -44,7 +48,8 @@ Text DiagnosticLine(const RunState& state, const Fault& fault);
 
 // Shows the report, waits for the key and gives the exit status. A "Y"
 // raises the fault again with no handler: its one-line description follows
-// the report. In a log the report starts with its diagnostic line.
+// the report. The diagnostic line starts the report in a log; on a terminal
+// it follows the report's screen, when that has ended.
 int ReportFatalError(RunState& state, const Fault& fault, ReportScreen& screen);
 
 }  // namespace pithy

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "tests/support/fixed_clock.h"
@@ -16,6 +17,7 @@ class FakeScreen : public ReportScreen {
       : key_(std::move(key)), terminal_(terminal), keyboard_(keyboard) {}
   void Clear() override { lines.push_back("<clear>"); }
   void Line(const Text& text) override { lines.push_back(text); }
+  void PlainLine(const Text& text) override { lines.push_back("<plain>" + text); }
   Text WaitKey() override {
     ++waits;
     return key_;
@@ -92,10 +94,11 @@ TEST(FatalReportTest, ConsoleNotReadyGivesTheWarningsAndNoPrompt) {
   f.state.consoleReady = 0;
   FakeScreen screen("y");
   EXPECT_EQ(ReportFatalError(f.state, Fault(kDeviceUnavailable), screen), kExitFault);
-  ASSERT_EQ(screen.lines.size(), 1u + 9 + 8);
+  ASSERT_EQ(screen.lines.size(), 1u + 9 + 8 + 1);
   EXPECT_EQ(screen.lines[10], "WARNING: ABNORMAL RESULT FROM ACCESSING DOS!");
   EXPECT_EQ(screen.lines[16], "");
-  EXPECT_EQ(screen.lines.back(), "RECOMMENDED ACTION: CHECK CONFIG.SYS, FILES MUST BE 15 OR GREATER!");
+  EXPECT_EQ(screen.lines[17], "RECOMMENDED ACTION: CHECK CONFIG.SYS, FILES MUST BE 15 OR GREATER!");
+  EXPECT_EQ(screen.lines.back().rfind("<plain>pithyday: ", 0), 0u) << screen.lines.back();
 }
 
 TEST(FatalReportTest, TheKeyAnswer) {
@@ -109,23 +112,27 @@ TEST(FatalReportTest, TheKeyAnswer) {
     Fixture f;
     FakeScreen screen(c.key);
     EXPECT_EQ(ReportFatalError(f.state, Fault(kFileNotFound, "X"), screen), kExitFault);
-    EXPECT_EQ(screen.lines.back() == "File not found", c.described) << c.key;
+    ASSERT_GE(screen.lines.size(), 2u);
+    EXPECT_EQ(screen.lines[screen.lines.size() - 2] == "File not found", c.described) << c.key;
+    EXPECT_EQ(screen.lines.back(), "<plain>pithyday: X: File not found at location 0") << c.key;
     EXPECT_EQ(f.state.keyAnswer, c.key);
   }
 }
 
-// In a log the report starts with a line the sysop can act on; the prompt is
-// there only when a key can come, and without one nothing waits.
+// The line the sysop can act on starts the report in a log and follows it,
+// below its screen, on a terminal; the prompt is there only when a key can
+// come, and without one nothing waits.
 TEST(FatalReportTest, LogLineAndPrompt) {
   const struct {
     bool terminal, keyboard;
-    bool logLine, prompt;
+    bool prompt;
   } cases[] = {
-      {true, true, false, true},
-      {true, false, false, false},
-      {false, true, true, true},
-      {false, false, true, false},
+      {true, true, true},
+      {true, false, false},
+      {false, true, true},
+      {false, false, false},
   };
+  const Text cause = "<plain>pithyday: fault raised by the DEBUG word: Illegal function call";
   const Text prompt = "PRESS Y for a description of the error, any other key to exit...";
   for (const auto& c : cases) {
     Fixture f;
@@ -133,11 +140,18 @@ TEST(FatalReportTest, LogLineAndPrompt) {
     FakeScreen screen("n", c.terminal, c.keyboard);
     EXPECT_EQ(ReportFatalError(f.state, Fault(kIllegalCall), screen), kExitFault);
     const std::string name = std::string(c.terminal ? "terminal" : "log") + (c.keyboard ? ", keyboard" : "");
-    EXPECT_EQ(screen.lines.front(),
-              c.logLine ? "pithyday: fault raised by the DEBUG word: Illegal function call" : "<clear>")
-        << name;
-    EXPECT_EQ(screen.lines.back() == prompt, c.prompt) << name;
-    EXPECT_EQ(screen.lines.back(), c.prompt ? prompt : "") << name;
+    std::vector<Text> report = screen.lines;
+    ASSERT_GE(report.size(), 2u) << name;
+    if (c.terminal) {
+      EXPECT_EQ(report.back(), cause) << name;
+      report.pop_back();
+    } else {
+      EXPECT_EQ(report.front(), cause) << name;
+      report.erase(report.begin());
+    }
+    EXPECT_EQ(report.front(), "<clear>") << name;
+    EXPECT_EQ(report.back(), c.prompt ? prompt : "") << name;
+    EXPECT_EQ(std::count(screen.lines.begin(), screen.lines.end(), cause), 1) << name;
     EXPECT_EQ(screen.waits, c.keyboard ? 1 : 0) << name;
   }
 }
@@ -205,8 +219,8 @@ TEST(FatalReportTest, AFaultInsideTheReportEndsWithItsDescription) {
   f.state.channels.CloseAll();  // the console is gone: its mode cannot be read
   FakeScreen screen("n");
   EXPECT_EQ(ReportFatalError(f.state, Fault(kDiskFull), screen), kExitFault);
-  ASSERT_FALSE(screen.lines.empty());
-  EXPECT_EQ(screen.lines.back(), "Bad file name or number");
+  ASSERT_GE(screen.lines.size(), 2u);
+  EXPECT_EQ(screen.lines[screen.lines.size() - 2], "Bad file name or number");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/memory_figures.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal.h"
 #include "publisher/quote_block.h"
 #include "publisher/report_screen.h"
 #include "publisher/run.h"
@@ -31,16 +32,18 @@ int main(int argc, char** argv) {
     }
     return pithy::kExitNormal;
   }
+  pithy::RunSettings settings;
   // The sysop's site text for the credit lines; unset or empty gives none.
   const char* site = std::getenv("PITHYDAY_SITE");
-  const pithy::Text siteText = pithy::LimitSiteText(site == nullptr ? "" : site);
+  settings.site = pithy::MakeSiteText(site == nullptr ? "" : site);
   // How long to wait for another publisher of the board to end.
-  const auto lockWait = pithy::LockWaitSetting(std::getenv("PITHYDAY_LOCK_WAIT"));
+  settings.lockWait = pithy::LockWaitSetting(std::getenv("PITHYDAY_LOCK_WAIT"));
+  settings.consoleUtf8 = platform::LocaleIsUtf8();
   try {
-    return pithy::RunPublisher(pithy::CommandText(argc, argv), siteText, platform::PosixFileSystem(),
-                               platform::SystemClock(), pithy::StandardError(), lockWait);
+    return pithy::RunPublisher(pithy::CommandText(argc, argv), settings, platform::PosixFileSystem(),
+                               platform::SystemClock(), pithy::StandardError());
   } catch (const pithy::CalendarRefusal& refusal) {
-    auto screen = pithy::OpenReportScreen();
+    auto screen = pithy::OpenReportScreen(settings.consoleUtf8);
     screen->Line(refusal.what());
     return pithy::kExitStopped;
   }

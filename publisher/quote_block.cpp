@@ -100,4 +100,36 @@ Text LimitSiteText(std::string_view raw) {
   return site;
 }
 
+SiteText MakeSiteText(std::string_view setting) {
+  SiteText site;
+  Text whole;
+  if (!Utf8ToCp437(setting, whole, site.missing)) {
+    site.cp437 = LimitSiteText(setting);
+    site.utf8 = Cp437ToUtf8(site.cp437);
+    site.bytesCut = setting.size() - site.cp437.size();
+    return site;
+  }
+  site.missing = 0;
+  std::string_view rest = setting;
+  while (!rest.empty() && site.cp437.size() < kMaxSiteText) {
+    char32_t character = 0;
+    const std::size_t length = DecodeUtf8(rest, character);
+    const std::string_view bytes = rest.substr(0, length);
+    rest.remove_prefix(length);
+    if (character < 32 || (character >= 127 && character < 160)) {
+      site.cp437 += ' ';
+      site.utf8 += ' ';
+      continue;
+    }
+    std::size_t lacking = 0;
+    Text byte;
+    Utf8ToCp437(bytes, byte, lacking);
+    site.cp437 += byte;
+    site.utf8 += bytes;
+    site.missing += lacking;
+  }
+  site.bytesCut = rest.size();
+  return site;
+}
+
 }  // namespace pithy

@@ -56,4 +56,22 @@ constexpr std::size_t kMaxSiteText = 56;
 // nor break the line. Bytes above 127 are code page 437 characters and stay.
 Text LimitSiteText(std::string_view raw);
 
+// The site text for both kinds of reader.
+struct SiteText {
+  Text cp437;  // for the code-page-437 and ASCII targets
+  Text utf8;   // for the UTF-8 targets
+  // Bytes of the setting past what the credit line holds.
+  std::size_t bytesCut = 0;
+  // Characters code page 437 lacks: each is a "?" in cp437.
+  std::size_t missing = 0;
+};
+
+// The site text of a setting (PITHYDAY_SITE). A setting that is UTF-8 (as a
+// Linux shell or unit file gives it; plain ASCII is) is taken as UTF-8, and
+// code page 437 gets each character's byte, or "?" where it has none. Any
+// other setting is code-page-437 bytes, as the board's own files are. Either
+// way the credit line holds the first 56 characters, and control characters
+// (0 to 31, 127, and for UTF-8 also U+0080 to U+009F) are blanks.
+SiteText MakeSiteText(std::string_view setting);
+
 }  // namespace pithy

@@ -185,3 +185,48 @@ TEST(SiteTextTest, CutAndControlBytesBlanked) {
 
 }  // namespace
 }  // namespace pithy
+
+namespace pithy {
+namespace {
+
+Text Repeated(const Text& piece, int times) {
+  Text text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A UTF-8 setting gives the code page its characters and UTF-8 readers the
+// setting as it is; any other setting is taken as code-page-437 bytes.
+TEST(SiteTextTest, BothReadersFromOneSetting) {
+  const struct {
+    const char* name;
+    Text setting;
+    Text cp437, utf8;
+    std::size_t bytesCut, missing;
+  } cases[] = {
+      {"ASCII", "Joe's Board", "Joe's Board", "Joe's Board", 0, 0},
+      {"UTF-8 with umlauts", "Müller's BBS", "M\x81ller's BBS", "Müller's BBS", 0, 0},
+      {"code page 437 bytes", "M\x81ller's BBS", "M\x81ller's BBS", "Müller's BBS", 0, 0},
+      {"characters the code page lacks", "Łódź BBS",
+       "?\xA2"
+       "d? BBS",
+       "Łódź BBS", 0, 2},
+      {"control characters, C1 ones too", "a\tb\x1B[2J\u009Bc", "a b [2J c", "a b [2J c", 0, 0},
+      {"60 ASCII bytes", Text(60, 'x'), Text(56, 'x'), Text(56, 'x'), 4, 0},
+      {"cut after 56 characters, not bytes", Text(55, 'x') + "üüü", Text(55, 'x') + "\x81",
+       Text(55, 'x') + "ü", 4, 0},
+      {"a character past the cut is not counted", Text(56, 'x') + "€", Text(56, 'x'), Text(56, 'x'), 3, 0},
+      {"code page 437 bytes cut", Text(58, '\xDB'), Text(56, '\xDB'), Repeated("█", 56), 2, 0},
+      {"unset or empty", "", "", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const SiteText site = MakeSiteText(c.setting);
+    EXPECT_EQ(site.cp437, c.cp437) << c.name;
+    EXPECT_EQ(site.utf8, c.utf8) << c.name;
+    EXPECT_EQ(site.bytesCut, c.bytesCut) << c.name;
+    EXPECT_EQ(site.missing, c.missing) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace pithy

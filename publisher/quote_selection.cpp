@@ -57,7 +57,7 @@ void WarnOfQuoteCount(RunState& state, std::int64_t complete, bool trailing) {
   // A pass after a restart that runs out again would run out every time:
   // the file holds no complete quote for the number this pass looked for.
   state.WriteConsole({"No complete quote numbered", state.quoteNumberSought, "in ",
-                      ShownName(TrimTrailingBlanks(state.record.QuotePath())),
+                      state.ConsoleName(TrimTrailingBlanks(state.record.QuotePath())),
                       ": every quote must end with an empty line."});
   throw EndRun{kExitStopped};
 }

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "console/console.h"
+#include "console/cp437.h"
 #include "platform/terminal.h"
+#include "publisher/diagnostics.h"
 
 namespace pithy {
 
@@ -42,6 +44,16 @@ class TerminalReportScreen final : public ReportScreen {
     console_.Write({text});
     console_.Present();
   }
+  void PlainLine(const Text& text) override {
+    // The cursor stays where the report's last line left it: the line
+    // follows the report.
+    try {
+      console_.Finish();
+      StandardError().Line(text);
+    } catch (const Fault&) {
+      // A terminal that has gone shows nothing more.
+    }
+  }
   Text WaitKey() override {
     if (!console_.HasKeyboard()) return {};
     return KeyOrNothing([this] { return console_.WaitKey(); });
@@ -58,12 +70,14 @@ class TerminalReportScreen final : public ReportScreen {
 // Standard error is a log or a pipe: the report is plain lines.
 class PlainReportScreen final : public ReportScreen {
  public:
+  explicit PlainReportScreen(bool utf8) : utf8_(utf8) {}
   void Clear() override {}
   void Line(const Text& text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
+    const Text line = (utf8_ ? Cp437ToUtf8(text) : text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
+  void PlainLine(const Text& text) override { StandardError().Line(text); }
   Text WaitKey() override {
     auto input = OpenKeyboard();
     if (!input) return {};
@@ -72,13 +86,16 @@ class PlainReportScreen final : public ReportScreen {
   }
   bool IsTerminal() const override { return false; }
   bool KeyCanCome() const override { return platform::IsTerminal(kKeyboardFd); }
+
+ private:
+  bool utf8_;
 };
 
 }  // namespace
 
-std::unique_ptr<ReportScreen> OpenReportScreen() {
+std::unique_ptr<ReportScreen> OpenReportScreen(bool utf8Locale) {
   if (platform::IsTerminal(kScreenFd)) return std::make_unique<TerminalReportScreen>();
-  return std::make_unique<PlainReportScreen>();
+  return std::make_unique<PlainReportScreen>(utf8Locale);
 }
 
 }  // namespace pithy

@@ -21,7 +21,7 @@ namespace {
 // from the sharing of PITHYDAY.CFG, so that pithyset keeps working meanwhile.
 void LockBoard(RunState& state) {
   if (state.held.boardLock) return;
-  platform::ExclusiveLock taken = state.fs.LockExclusive(kBoardDirectory, state.lockWait);
+  platform::ExclusiveLock taken = state.fs.LockExclusive(kBoardDirectory, state.settings.lockWait);
   if (taken.state == platform::ExclusiveLock::State::kBusy) {
     state.WriteConsole({kBoardBusyLine});
     throw EndRun{kExitStopped};
@@ -50,10 +50,18 @@ int RunPass(RunState& state, const Text& command) {
     OpenConfig(state.channels, kConfigChannel, platform::Sharing::kDenyWrite);
     state.location = Step::kConfigLength;
     if (!ConfigLengthOk(state.channels, kConfigChannel)) {
+      const bool none = state.channels.Length(kConfigChannel) == 0;
       state.location = Step::kConfigMissingLine;
       state.WriteConsole(
           {"\x07"
            "Configuration file missing. Run PITHYSET"});
+      // No configuration at all is most often a run in the wrong directory
+      // (cd forgotten in a script, a sysop in their home): name the one it
+      // looked in.
+      if (none && state.diagnostics != nullptr) {
+        state.diagnostics->Line("pithyday: no configuration in " + ShownName(state.fs.CurrentDirectory()) +
+                                ": run pithyset there, or cd to the board");
+      }
       state.location = Step::kConfigMissingEnd;
       throw EndRun{kExitStopped};
     }
@@ -81,8 +89,8 @@ LinuxWord LinuxWordOf(int argc, const char* const* argv) {
   return LinuxWord::kNone;
 }
 
-int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock,
-                 Diagnostics& diagnostics, std::chrono::milliseconds lockWait) {
+int RunPublisher(const Text& command, const RunSettings& settings, platform::FileSystem& fs,
+                 platform::Clock& clock, Diagnostics& diagnostics) {
   bool restarted = false;
   long exhaustedNumber = 0;
   std::int64_t completeQuotes = 0;
@@ -92,9 +100,8 @@ int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem
     state.restarted = restarted;
     state.exhaustedNumber = exhaustedNumber;
     state.completeQuotes = completeQuotes;
-    state.siteText = siteText;
+    state.settings = settings;
     state.diagnostics = &diagnostics;
-    state.lockWait = lockWait;
     state.held = std::move(held);
     try {
       return RunPass(state, command);
@@ -105,7 +112,7 @@ int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem
       exhaustedNumber = restart.exhaustedNumber;
       completeQuotes = restart.completeQuotes;
     } catch (const Fault& fault) {
-      const auto screen = OpenReportScreen();
+      const auto screen = OpenReportScreen(settings.consoleUtf8);
       return ReportFatalError(state, fault, *screen);
     }
   }

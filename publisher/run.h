@@ -14,9 +14,9 @@ namespace pithy {
 // Runs the publisher for the command text and gives its exit status. A fault
 // ends the run in the fatal error report, on standard error; warnings go to
 // the diagnostics. While another publisher runs in the board, the run waits
-// up to lockWait for it to end.
-int RunPublisher(const Text& command, const Text& siteText, platform::FileSystem& fs, platform::Clock& clock,
-                 Diagnostics& diagnostics, std::chrono::milliseconds lockWait = kDefaultLockWait);
+// up to settings.lockWait for it to end.
+int RunPublisher(const Text& command, const RunSettings& settings, platform::FileSystem& fs,
+                 platform::Clock& clock, Diagnostics& diagnostics);
 
 // The wait that the setting PITHYDAY_LOCK_WAIT asks for: a whole number of
 // seconds; unset, or anything else, is the default of 60 seconds.
@@ -56,7 +56,7 @@ inline constexpr char kHelpText[] =
     "  --version   print the name and version and exit\n"
     "\n"
     "Environment:\n"
-    "  PITHYDAY_SITE       the site text of the credit line, at most 56 bytes\n"
+    "  PITHYDAY_SITE       the site text of the credit line, at most 56 characters\n"
     "  PITHYDAY_LOCK_WAIT  seconds to wait for another run in the board (60)\n"
     "\n"
     "Exit status: 0 a normal run, 1 a foreseen stop, 2 a fault (reported on\n"

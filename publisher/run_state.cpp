@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/cp437.h"
+
 namespace pithy {
 
 void RunState::WriteConsole(std::initializer_list<Item> items, LineEnd end) {
@@ -11,7 +13,7 @@ void RunState::WriteConsole(std::initializer_list<Item> items, LineEnd end) {
 void RunState::WriteConsoleBytes(std::string_view bytes) {
   if (held.consoleLost) return;
   try {
-    channels.Write(kConsoleChannel, bytes);
+    channels.Write(kConsoleChannel, settings.consoleUtf8 ? Cp437ToUtf8(bytes) : Text(bytes));
   } catch (const Fault& fault) {
     // Only the system's refusal of the bytes (a closed pipe, a full disk) is
     // the console failing; any other fault is the run's.
@@ -19,6 +21,14 @@ void RunState::WriteConsoleBytes(std::string_view bytes) {
     held.consoleLost = true;
     Warn("cannot write to the console: " + Text(std::strerror(fault.systemError())));
   }
+}
+
+Text RunState::ConsoleName(std::string_view name) const {
+  const Text shown = ShownName(name);
+  Text cp437;
+  std::size_t missing = 0;
+  if (settings.consoleUtf8 && Utf8ToCp437(shown, cp437, missing)) return cp437;
+  return shown;
 }
 
 }  // namespace pithy

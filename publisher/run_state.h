@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "publisher/diagnostics.h"
 #include "publisher/field_splitter.h"
+#include "publisher/quote_block.h"
 #include "publisher/steps.h"
 
 namespace pithy {
@@ -32,6 +33,18 @@ inline constexpr char kTargetListName[] = "PITHYDAY.FIL";
 
 // How long a run waits for another publisher of the board to end.
 constexpr std::chrono::milliseconds kDefaultLockWait = std::chrono::seconds(60);
+
+// What a run takes from its environment: the same on every pass.
+struct RunSettings {
+  // The site text of the credit lines (PITHYDAY_SITE).
+  SiteText site;
+  // How long to wait for another publisher of the board (PITHYDAY_LOCK_WAIT).
+  std::chrono::milliseconds lockWait = kDefaultLockWait;
+  // The environment's locale reads UTF-8: the console writes every byte from
+  // 128 up as its code-page-437 glyph in UTF-8, as a terminal, the journal
+  // or a mail in that locale shows it.
+  bool consoleUtf8 = false;
+};
 
 struct RunState {
   RunState(platform::FileSystem& theFs, platform::Clock& theClock)
@@ -66,9 +79,7 @@ struct RunState {
   // quote file as it ran out (0: none, or no restart). A random draw is
   // made from them.
   std::int64_t completeQuotes = 0;
-  // The site text of the credit lines.
-  Text siteText;
-  std::chrono::milliseconds lockWait = kDefaultLockWait;
+  RunSettings settings;
 
   // Where warnings go; none in tests that do not look at them.
   Diagnostics* diagnostics = nullptr;
@@ -86,6 +97,11 @@ struct RunState {
   // warning says so, and the run goes on without it.
   void WriteConsole(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine);
   void WriteConsoleBytes(std::string_view bytes);
+  // A file name as a console line shows it (see ShownName). On a UTF-8
+  // console a name that is UTF-8, as Linux file names are, is put in code
+  // page 437 first, so that it shows as it was written ("?" for a character
+  // the code page lacks) and not as its bytes' glyphs.
+  Text ConsoleName(std::string_view name) const;
   void Warn(const Text& what) {
     if (diagnostics != nullptr) diagnostics->Line("pithyday: warning: " + what);
   }

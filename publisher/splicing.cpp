@@ -58,6 +58,23 @@ void CopyAfterData(RunState& state) {
   }
 }
 
+void WarnOfSiteText(RunState& state, const SiteText& site) {
+  if (site.missing == 1) {
+    state.Warn(
+        "PITHYDAY_SITE holds 1 character that code page 437 lacks: a '?' stands for it on the code-page-437 "
+        "and ASCII screens");
+  } else if (site.missing > 1) {
+    state.Warn("PITHYDAY_SITE holds " + std::to_string(site.missing) +
+               " characters that code page 437 lacks: a '?' stands for each on the code-page-437 and ASCII "
+               "screens");
+  }
+  if (site.bytesCut > 0) {
+    state.Warn("PITHYDAY_SITE is longer than the " + std::to_string(kMaxSiteText) +
+               " characters the credit line holds: its last " + std::to_string(site.bytesCut) +
+               (site.bytesCut == 1 ? " byte is cut" : " bytes are cut"));
+  }
+}
+
 void WarnOfBlanks(RunState& state, const Text& destination) {
   if (destination.empty()) return;
   const Text shown = "destination '" + ShownName(destination) + "' ";
@@ -100,7 +117,7 @@ void SpliceTarget(RunState& state, const SplicedSet& spliced, const Text& source
   state.location = Step::kSourceEmptyTest;
   if (channels.AtEnd(kSourceChannel)) {
     state.location = Step::kSourceEmptyEnd;
-    state.WriteConsole({"File " + ShownName(source) + " is 0 bytes long! Terminating!"});
+    state.WriteConsole({"File " + state.ConsoleName(source) + " is 0 bytes long! Terminating!"});
     throw EndRun{kExitStopped};
   }
   const SplicedTexts& texts = spliced[channels.Convention(kSourceChannel) == LineConvention::kDos ? 0 : 1]
@@ -163,9 +180,10 @@ void SpliceTarget(RunState& state, const SplicedSet& spliced, const Text& source
 void PublishTargets(RunState& state) {
   state.block = ComposeQuoteBlock(state.quote, DateText(state.clock), state.record.IncludeDate(),
                                   state.record.IncludeDayInfo(), state.location);
-  const CreditLines credits = ComposeCreditLines(state.siteText, state.location);
-  const CreditLines utf8Credits =
-      ComposeCreditLines(Cp437ToUtf8(state.siteText), state.location, Encoding::kUtf8);
+  const SiteText& site = state.settings.site;
+  WarnOfSiteText(state, site);
+  const CreditLines credits = ComposeCreditLines(site.cp437, state.location);
+  const CreditLines utf8Credits = ComposeCreditLines(site.utf8, state.location, Encoding::kUtf8);
   // A destination keeps its source's line ends; a UTF-8 target gets the
   // spliced texts in UTF-8, while its source's bytes are copied as they are.
   const SplicedTexts dos = {kCRLF, state.block, credits};
@@ -193,7 +211,7 @@ void PublishTargets(RunState& state) {
     const Text& source = state.fields[1];
     const Text& destination = state.fields[2];
     state.location = Step::kShowTarget;
-    state.WriteConsole({ShownName(source) + " >>> " + ShownName(destination)});
+    state.WriteConsole({state.ConsoleName(source) + " >>> " + state.ConsoleName(destination)});
     WarnOfBlanks(state, destination);
     const Encoding encoding = TargetEncoding(state, fieldsGiven, destination);
     SpliceTarget(state, spliced, source, destination, state.fields[3], state.fields[4], encoding);

@@ -164,6 +164,12 @@ int Set(const std::vector<std::string>& words, WordServices& services, std::ostr
   channels.Write(kReplacementChannel, std::string_view(record.bytes.data(), record.bytes.size()));
   channels.Close(kReplacementChannel);
   channels.Close(kConfigChannel);
+  // A script run in the wrong directory must not make a configuration there
+  // unnoticed.
+  if (length == 0) {
+    err << "pithyset: new PITHYDAY.CFG in " << ShownName(services.files.CurrentDirectory())
+        << ", from the default record\n";
+  }
   return kWordDone;
 }
 

@@ -128,7 +128,8 @@ TEST(CommandWordsTest, SetChangesItsFieldsAndKeepsEveryOtherByte) {
 
 // A file that is not one record is no configuration: like the setup screen,
 // set starts from the default record. Unlike the screen it writes the one
-// record alone, so the file works from then on.
+// record alone, so the file works from then on. A new configuration is named
+// with its directory (the in-memory disk has no path for it but ".").
 TEST(CommandWordsTest, SetOnAFileOfAnotherLengthStartsFromTheDefaults) {
   std::string expected = DefaultRecordBytes();
   expected[46] = 'R';
@@ -137,8 +138,8 @@ TEST(CommandWordsTest, SetOnAFileOfAnotherLengthStartsFromTheDefaults) {
     std::string bytes;
     std::string warning;
   } cases[] = {
-      {false, "", ""},
-      {true, "", ""},
+      {false, "", "pithyset: new PITHYDAY.CFG in ., from the default record\n"},
+      {true, "", "pithyset: new PITHYDAY.CFG in ., from the default record\n"},
       {true, PatternRecord("Q").substr(0, 158),
        "pithyset: warning: PITHYDAY.CFG was 158 bytes long, not one record: the default record takes its "
        "place\n"},

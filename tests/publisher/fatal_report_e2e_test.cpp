@@ -134,9 +134,12 @@ TEST(FatalReportE2eTest, ConsoleNeverReadyGivesTheWarnings) {
 }
 
 // On a terminal the report is drawn from the top of a cleared screen and waits
-// for a key: "y" adds the fault's description, another key does not.
+// for a key: "y" adds the fault's description, another key does not. When
+// the report is done, the line that says what failed in plain words stands
+// below it, and stays.
 TEST(FatalReportE2eTest, TheKeyAnswerOnATerminal) {
   using namespace std::chrono_literals;
+  const std::string cause = "pithyday: fault raised by the DEBUG word: Illegal function call";
   const struct {
     const char* key;
     bool described;
@@ -149,11 +152,36 @@ TEST(FatalReportE2eTest, TheKeyAnswerOnATerminal) {
     const std::string title = "PITHYDAY: There has been an error while executing program ID:";
     EXPECT_EQ(terminal.RowText(1).substr(0, title.size()), title);
     EXPECT_EQ(terminal.RowText(10), "c_file_info: 2  1 " + std::string(62, ' '));
+    EXPECT_EQ(terminal.Output().find(cause), std::string::npos) << "not before the report ends";
     terminal.Send(c.key);
     EXPECT_EQ(terminal.WaitExit(5s), 2) << c.key;
     terminal.Settle(100ms, 1s);
     EXPECT_EQ(terminal.TextAt(13, 1, 21) == "Illegal function call", c.described) << terminal.ScreenText();
+    const int below = c.described ? 14 : 13;
+    EXPECT_EQ(terminal.RowText(below), cause + std::string(80 - cause.size(), ' ')) << terminal.ScreenText();
+    EXPECT_EQ(terminal.RowText(below + 1), std::string(80, ' ')) << terminal.ScreenText();
   }
+}
+
+// The sysop who runs the board's job by hand and meets a missing quote file
+// reads the cause under the report, with the file's name.
+TEST(FatalReportE2eTest, TheCauseBelowTheReportOnATerminal) {
+  using namespace std::chrono_literals;
+  Board board;
+  ConfigRecord record = BoardConfig();
+  record.SetQuotePath("NOPE.TXT");
+  board.WriteConfig(record);
+  harness::TerminalHarness terminal({PITHYDAY_BIN, {}, board.dir(), {}, {}});
+  ASSERT_TRUE(terminal.WaitForText(12, 1, "PRESS Y for a description of the error", 5s))
+      << terminal.ScreenText();
+  EXPECT_EQ(terminal.TextAt(4, 1, 28), "Internal error number:  105 ");
+  terminal.Send("n");
+  EXPECT_EQ(terminal.WaitExit(5s), 2);
+  terminal.Settle(100ms, 1s);
+  const std::string cause = "pithyday: cannot open quote file: NOPE.TXT: No such file or directory";
+  EXPECT_EQ(terminal.RowText(13), cause + std::string(80 - cause.size(), ' ')) << terminal.ScreenText();
+  // The terminal is given back as it was: the cursor on the line after it.
+  EXPECT_EQ(terminal.Cursor(), std::make_pair(14, 1));
 }
 
 // Starts pithyday in the board without waiting for it; its standard output

@@ -99,7 +99,7 @@ class InjectedRun {
     if (chdir(board_.path().c_str()) == 0) {
       auto fs = platform::PosixFileSystemWith(injector);
       platform::FixedClock clock({1992, 9, 20, 43200});
-      result.status = RunPublisher("", "", *fs, clock, StandardError());
+      result.status = RunPublisher("", {}, *fs, clock, StandardError());
     }
     std::fflush(stderr);
     if (home != nullptr && chdir(home) != 0) result.status = -2;

@@ -2,6 +2,8 @@
 // the sharing of PITHYDAY.CFG.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/file_system.h"
 #include "tests/publisher/run_publisher.h"
 
@@ -66,18 +68,22 @@ TEST(StartupTest, DebugWordFaultsBeforeTheBanner) {
   }
 }
 
+// No configuration at all, or one of another length: the board's one line
+// on the console. With none at all, the run was most likely started in the
+// wrong directory, and standard error names the one it looked in.
 TEST(StartupTest, ConfigurationOfTheWrongLengthStopsTheRun) {
   const struct {
     const char* name;
     int length;
     std::vector<std::string> args;
+    bool none;
   } cases[] = {
-      {"missing", -1, {}},
-      {"empty", 0, {}},
-      {"short", 158, {}},
-      {"long", 160, {}},
-      {"both words are a normal run", -1, {"/?", "DEBUG"}},
-      {"another word", 160, {"/Q"}},
+      {"missing", -1, {}, true},
+      {"empty", 0, {}, true},
+      {"short", 158, {}, false},
+      {"long", 160, {}, false},
+      {"both words are a normal run", -1, {"/?", "DEBUG"}, true},
+      {"another word", 160, {"/Q"}, false},
   };
   for (const auto& c : cases) {
     Board board;
@@ -86,6 +92,11 @@ TEST(StartupTest, ConfigurationOfTheWrongLengthStopsTheRun) {
     EXPECT_EQ(out.console, kBannerLine +
                                "\x07"
                                "Configuration file missing. Run PITHYSET\r\n")
+        << c.name;
+    EXPECT_EQ(out.screen, c.none ? "pithyday: no configuration in " +
+                                       std::filesystem::canonical(board.dir()).string() +
+                                       ": run pithyset there, or cd to the board\n"
+                                 : "")
         << c.name;
     EXPECT_EQ(out.status, 1) << c.name;
     EXPECT_EQ(board.Read("PITHYDAY.CFG").size(), static_cast<std::size_t>(c.length < 0 ? 0 : c.length))

@@ -143,5 +143,111 @@ TEST(Utf8TargetTest, TheFifthField) {
   }
 }
 
+// The console (standard output) follows the environment's locale: in a
+// UTF-8 locale each byte from 128 up is its code page 437 glyph in UTF-8, in
+// any other the bytes are the board's own. A file name written in UTF-8
+// shows as written on a UTF-8 console.
+TEST(Utf8ConsoleTest, TheLocaleDecides) {
+  const std::string cp437Lines =
+      "PITHYDAY 4.03 - quote of the day for your board\r\n"
+      "Quote number: 1 chosen(Sequential)... Searching for quote...\r\n"
+      "Quote:\r\n" +
+      kCp437Quote + "Grüße.src >>> motd\r\n";
+  const std::string utf8Lines =
+      "PITHYDAY 4.03 - quote of the day for your board\r\n"
+      "Quote number: 1 chosen(Sequential)... Searching for quote...\r\n"
+      "Quote:\r\n" +
+      kUtf8Quote + "Grüße.src >>> motd\r\n";
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> env;
+    std::string console;
+  } cases[] = {
+      {"LC_ALL=C.UTF-8", {{"LC_ALL", "C.UTF-8"}}, utf8Lines},
+      {"LC_ALL=C", {{"LC_ALL", "C"}}, cp437Lines},
+      {"LC_ALL=POSIX", {{"LC_ALL", "POSIX"}}, cp437Lines},
+      {"LANG=C.UTF-8 alone", {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, utf8Lines},
+      {"LC_CTYPE before LANG", {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, cp437Lines},
+      {"a locale the system lacks", {{"LC_ALL", "xx_NOWHERE.UTF-8"}}, cp437Lines},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    board.WriteConfig(BoardConfig('S', 0));
+    board.Write("QUOTES.TXT", kQuotes);
+    board.Write("PITHYDAY.FIL", "Grüße.src,motd,[Q],0,utf-8\n");
+    board.Write("Grüße.src", "[Q]\n");
+    const Outcome out = board.Run({}, "1992-09-20 12:00:00", c.env);
+    EXPECT_EQ(out.status, 0) << c.name << out.screen;
+    EXPECT_EQ(out.console, c.console) << c.name;
+    // The locale changes the console only.
+    const std::string quote = "Glück gehört dem Tüchtigen,\nein Phänomen der Größe.\n";
+    EXPECT_EQ(board.Read("motd").substr(0, quote.size()), quote) << c.name;
+  }
+}
+
+// The fatal report written as plain lines follows the console's rule; its
+// first line, the diagnostic, names the file by its bytes, as the system
+// does.
+TEST(Utf8ConsoleTest, TheFatalReportsPlainLines) {
+  const struct {
+    const char* locale;
+    std::string description;
+  } cases[] = {
+      {"C.UTF-8", "Error description:Unable to open NEWSü.SRC"},
+      {"C", "Error description:Unable to open NEWS\x81.SRC"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    board.WriteConfig(BoardConfig('S', 0));
+    board.Write("QUOTES.TXT", kQuotes);
+    board.Write("PITHYDAY.FIL", "NEWS\x81.SRC,NEWS.BBS,[Q]\r\n");
+    const Outcome out = board.Run({}, "1992-09-20 12:00:00", {{"LC_ALL", c.locale}});
+    EXPECT_EQ(out.status, 2) << c.locale;
+    EXPECT_EQ(out.screen.substr(0, out.screen.find('\n')),
+              "pithyday: cannot open source file: NEWS\x81.SRC: No such file or directory")
+        << c.locale;
+    EXPECT_NE(out.screen.find("\n" + c.description + "\n"), std::string::npos) << c.locale << out.screen;
+  }
+}
+
+// PITHYDAY_SITE given in UTF-8, as a shell or a unit file gives it, or in
+// code page 437: each screen gets it in its reader's encoding, and what
+// cannot be shown as it is gets one warning.
+TEST(Utf8SiteTextTest, EachReaderItsOwn) {
+  const struct {
+    const char* name;
+    std::string setting;
+    std::string cp437, utf8;  // the site text in the first credit line of each
+    std::string screen;
+  } cases[] = {
+      {"UTF-8", "Müller's BBS", "M\x81ller's BBS", "Müller's BBS", ""},
+      {"code page 437", "M\x81ller's BBS", "M\x81ller's BBS", "Müller's BBS", ""},
+      {"characters code page 437 lacks", "Łódź BBS",
+       "?\xA2"
+       "d? BBS",
+       "Łódź BBS",
+       "pithyday: warning: PITHYDAY_SITE holds 2 characters that code page 437 lacks: a '?' stands for each "
+       "on the code-page-437 and ASCII screens\n"},
+      {"too long", std::string(54, '=') + "äöü!", std::string(54, '=') + "\x84\x94",
+       std::string(54, '=') + "äö",
+       "pithyday: warning: PITHYDAY_SITE is longer than the 56 characters the credit line holds: its last 3 "
+       "bytes are cut\n"},
+  };
+  for (const auto& c : cases) {
+    Board board;
+    board.WriteConfig(BoardConfig('S', 0));
+    board.Write("QUOTES.TXT", kQuotes);
+    board.Write("PITHYDAY.FIL", "S,D.BBS,[Q],1\r\nS,D.TXT,[Q],1,utf-8\r\n");
+    board.Write("S", "[Q]\r\n");
+    const Outcome out = board.Run({}, "1992-09-20 12:00:00", {{"PITHYDAY_SITE", c.setting}});
+    EXPECT_EQ(out.status, 0) << c.name;
+    EXPECT_EQ(out.screen, c.screen) << c.name;
+    EXPECT_NE(board.Read("D.BBS").find("\xFE PITHYDAY 4.03 \xFE " + c.cp437 + " \xFE\r\n"), std::string::npos)
+        << c.name << board.Read("D.BBS");
+    EXPECT_NE(board.Read("D.TXT").find("■ PITHYDAY 4.03 ■ " + c.utf8 + " ■\r\n"), std::string::npos)
+        << c.name << board.Read("D.TXT");
+  }
+}
+
 }  // namespace
 }  // namespace pithy::e2e

@@ -120,6 +120,12 @@ class CommandWordsTest : public ::testing::Test {
     return names;
   }
 
+  // The line set writes when it makes a new PITHYDAY.CFG in the board.
+  std::string NewConfigLine() const {
+    return "pithyset: new PITHYDAY.CFG in " + fs::canonical(board_.path()).string() +
+           ", from the default record\n";
+  }
+
   ScratchDirectory board_;
 };
 
@@ -187,7 +193,7 @@ TEST_F(CommandWordsTest, FieldsAndValues) {
     fs::remove(board_.Path("PITHYDAY.CFG"));
     const Ran set = Run({"set", c.assignment});
     EXPECT_EQ(set.status, c.status) << c.assignment;
-    EXPECT_EQ(set.err, c.err) << c.assignment;
+    EXPECT_EQ(set.err, c.status == 0 ? NewConfigLine() : c.err) << c.assignment;
     EXPECT_EQ(set.out, "") << c.assignment;
     if (c.status != 0) {
       EXPECT_FALSE(HasConfig()) << c.assignment;
@@ -198,6 +204,35 @@ TEST_F(CommandWordsTest, FieldsAndValues) {
     EXPECT_NE(("\n" + show.out).find("\n" + c.shown + "\n"), std::string::npos) << c.assignment << "\n"
                                                                                 << show.out;
   }
+}
+
+// set says so when it makes a new configuration, with the directory's full
+// path: a script that forgot its cd must not leave one behind unnoticed.
+TEST_F(CommandWordsTest, SetTellsOfANewConfiguration) {
+  const struct {
+    const char* name;
+    int length;  // of PITHYDAY.CFG before; -1: none
+    std::string err;
+  } cases[] = {
+      {"no file", -1, "new"},
+      {"an empty file, as a publisher's run leaves it", 0, "new"},
+      {"a whole record", 159, ""},
+      {"a file of another length", 158,
+       "pithyset: warning: PITHYDAY.CFG was 158 bytes long, not one record: the default record takes its "
+       "place\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(board_.Path("PITHYDAY.CFG"));
+    if (c.length >= 0) board_.Write("PITHYDAY.CFG", DefaultRecordBytes().substr(0, c.length));
+    const Ran set = Run({"set", "QuoteMode=R"});
+    EXPECT_EQ(set.status, 0) << c.name;
+    EXPECT_EQ(set.err, c.err == "new" ? NewConfigLine() : c.err) << c.name;
+    EXPECT_EQ(Config()[46], 'R') << c.name;
+  }
+  // Refused values make nothing, so nothing is said of a new file.
+  fs::remove(board_.Path("PITHYDAY.CFG"));
+  EXPECT_EQ(Run({"set", "QuoteMode=x"}).err,
+            "pithyset: QuoteMode: \"x\": R (random) or S (sequential) wanted\n");
 }
 
 TEST_F(CommandWordsTest, ShowPrintsTheDefaultRecord) {
