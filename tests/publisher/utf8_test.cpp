@@ -185,16 +185,20 @@ TEST(Utf8ConsoleTest, TheLocaleDecides) {
   }
 }
 
-// The fatal report written as plain lines follows the console's rule; its
-// first line, the diagnostic, names the file by its bytes, as the system
-// does.
+// The fatal report written as plain lines follows the console's rule. Its
+// first line, the diagnostic, names the file as every "pithyday:" line does:
+// as it is, but for control bytes (and, for a UTF-8 reader, bytes a UTF-8
+// terminal would take for C1 controls), which are "?".
 TEST(Utf8ConsoleTest, TheFatalReportsPlainLines) {
   const struct {
     const char* locale;
+    std::string cause;
     std::string description;
   } cases[] = {
-      {"C.UTF-8", "Error description:Unable to open NEWSü.SRC"},
-      {"C", "Error description:Unable to open NEWS\x81.SRC"},
+      {"C.UTF-8", "pithyday: cannot open source file: NEWS?.SRC: No such file or directory",
+       "Error description:Unable to open NEWSü.SRC"},
+      {"C", "pithyday: cannot open source file: NEWS\x81.SRC: No such file or directory",
+       "Error description:Unable to open NEWS\x81.SRC"},
   };
   for (const auto& c : cases) {
     Board board;
@@ -203,9 +207,7 @@ TEST(Utf8ConsoleTest, TheFatalReportsPlainLines) {
     board.Write("PITHYDAY.FIL", "NEWS\x81.SRC,NEWS.BBS,[Q]\r\n");
     const Outcome out = board.Run({}, "1992-09-20 12:00:00", {{"LC_ALL", c.locale}});
     EXPECT_EQ(out.status, 2) << c.locale;
-    EXPECT_EQ(out.screen.substr(0, out.screen.find('\n')),
-              "pithyday: cannot open source file: NEWS\x81.SRC: No such file or directory")
-        << c.locale;
+    EXPECT_EQ(out.screen.substr(0, out.screen.find('\n')), c.cause) << c.locale;
     EXPECT_NE(out.screen.find("\n" + c.description + "\n"), std::string::npos) << c.locale << out.screen;
   }
 }
