@@ -41,7 +41,7 @@ std::vector<std::string> Listing(const Board& board) { return board.NamesStartin
 // Runs a program in the board with the standard descriptors given closed and
 // the others on /dev/null; gives its exit status.
 int RunClosed(const Board& board, const std::vector<std::string>& command, const std::vector<int>& closed) {
-  std::vector<std::string> argv = command;
+  std::vector<std::string> argv = test::ProgramCommand(command.front(), {command.begin() + 1, command.end()});
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
