@@ -21,10 +21,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <thread>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/fault.h"
 #include "platform/fault_injector.h"
 #include "platform/file_system.h"
@@ -33,7 +35,9 @@ namespace platform {
 
 namespace {
 
-constexpr off_t kWriterByte = off_t{1} << 62;
+// Half way to the largest offset the build's off_t holds: 2^62 with a 64-bit
+// off_t, as ever, and a byte a 32-bit one can name too.
+constexpr off_t kWriterByte = std::numeric_limits<off_t>::max() / 2 + 1;
 constexpr off_t kDenyByte = kWriterByte + 1;
 
 // A temporary is named for the program and its destination, with mkstemp's
@@ -47,23 +51,37 @@ constexpr std::chrono::milliseconds kLockPoll{50};
   throw pithy::Fault(pithy::FaultCodeOfErrno(err), name, err);
 }
 
+// An offset of the file as the system calls take it: one past what the
+// build's off_t holds cannot be reached.
+off_t SystemOffset(std::uint64_t offset, const std::string& name) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) Fail(EOVERFLOW, name);
+  return static_cast<off_t>(offset);
+}
+
+// A directory being listed, closed however the listing ends.
+using DirectoryStream = std::unique_ptr<DIR, int (*)(DIR*)>;
+DirectoryStream OpenDirectory(const std::string& dir) {
+  return DirectoryStream(opendir(dir.c_str()), closedir);
+}
+
 // The system calls that tests may make fail through an injector.
 class Calls {
  public:
   explicit Calls(FaultInjector* injector) : injector_(injector) {}
 
-  int Open(const std::string& name, int flags, mode_t mode = 0) const {
-    if (Injected(FileCall::kOpen, name)) return -1;
+  // None, with errno set, when the file cannot be opened.
+  Descriptor Open(const std::string& name, int flags, mode_t mode = 0) const {
+    if (Injected(FileCall::kOpen, name)) return Descriptor();
     int fd;
     do {
       fd = ::open(name.c_str(), flags, mode);
     } while (fd < 0 && errno == EINTR);
-    return fd;
+    return Descriptor(fd);
   }
   // The pattern's X's become the name of the file made.
-  int MakeTemporary(std::string& pattern) const {
-    if (Injected(FileCall::kOpen, pattern)) return -1;
-    return ::mkostemp(pattern.data(), O_CLOEXEC);
+  Descriptor MakeTemporary(std::string& pattern) const {
+    if (Injected(FileCall::kOpen, pattern)) return Descriptor();
+    return Descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
   }
   ssize_t Write(int fd, const char* data, std::size_t size, const std::string& name) const {
     if (Injected(FileCall::kWrite, name)) return -1;
@@ -146,15 +164,55 @@ bool NamesFile(const std::string& name, int fd) {
 // Failures of fchown that only say this user may not give the file away.
 bool NotAllowed(int err) { return err == EPERM || err == EINVAL; }
 
+// The name of a temporary this run made, which goes with the object unless
+// it was given up (renamed into place, or taken by another run).
+class TemporaryName {
+ public:
+  TemporaryName() = default;
+  explicit TemporaryName(std::string path) noexcept : path_(std::move(path)) {}
+  ~TemporaryName() { Remove(); }
+  TemporaryName(TemporaryName&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  TemporaryName& operator=(TemporaryName&& other) noexcept {
+    if (this != &other) {
+      Remove();
+      path_ = std::exchange(other.path_, {});
+    }
+    return *this;
+  }
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool empty() const { return path_.empty(); }
+  void Remove() noexcept {
+    if (path_.empty()) return;
+    ::unlink(path_.c_str());
+    path_.clear();
+  }
+  void GiveUp() noexcept { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
 class PosixFile : public File {
  public:
-  PosixFile(const Calls& calls, int fd, std::string name, bool console)
-      : calls_(calls), fd_(fd), name_(std::move(name)), console_(console) {}
+  PosixFile(const Calls& calls, Descriptor fd, std::string name)
+      : calls_(calls), fd_(std::move(fd)), name_(std::move(name)) {}
   ~PosixFile() override { Abandon(); }
+
+  // The file is the console: the process's standard output or input, which
+  // stays open when the file ends. Taken once the file is made, so that
+  // nothing can fail while the descriptor is held as if it were the file's
+  // own.
+  void UseConsole(int fd) noexcept {
+    fd_.reset(fd);
+    console_ = true;
+  }
 
   // The descriptor is a temporary that takes the file's place on Commit,
   // with the old file's permission bits and, when it had one, its owner.
-  void ReplaceOnCommit(std::string temporary, mode_t mode, const struct stat* old) {
+  void ReplaceOnCommit(TemporaryName temporary, mode_t mode, const struct stat* old) noexcept {
     temporary_ = std::move(temporary);
     mode_ = mode;
     keepOwner_ = old != nullptr;
@@ -169,7 +227,7 @@ class PosixFile : public File {
 
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
-      const ssize_t got = ::read(fd_, buffer, size);
+      const ssize_t got = ::read(fd_.get(), buffer, size);
       if (got > 0 || (got == 0 && size == 0)) return static_cast<std::size_t>(got);
       if (got == 0) {
         CheckNotCutShort();
@@ -181,7 +239,7 @@ class PosixFile : public File {
 
   void Write(const char* data, std::size_t size) override {
     while (size > 0) {
-      const ssize_t put = calls_.Write(fd_, data, size, name_);
+      const ssize_t put = calls_.Write(fd_.get(), data, size, name_);
       if (put < 0) {
         if (errno == EINTR) continue;
         Fail(errno, name_);
@@ -194,7 +252,7 @@ class PosixFile : public File {
   std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t got = ::pread(fd_, buffer + done, size - done, static_cast<off_t>(offset + done));
+      const ssize_t got = ::pread(fd_.get(), buffer + done, size - done, SystemOffset(offset + done, name_));
       if (got < 0) {
         if (errno == EINTR) continue;
         Fail(errno, name_);
@@ -209,7 +267,7 @@ class PosixFile : public File {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t put =
-          calls_.WriteAt(fd_, data + done, size - done, static_cast<off_t>(offset + done), name_);
+          calls_.WriteAt(fd_.get(), data + done, size - done, SystemOffset(offset + done, name_), name_);
       if (put < 0) {
         if (errno == EINTR) continue;
         Fail(errno, name_);
@@ -220,25 +278,25 @@ class PosixFile : public File {
 
   std::uint64_t Size() override {
     struct stat st {};
-    if (fstat(fd_, &st) != 0) Fail(errno, name_);
+    if (fstat(fd_.get(), &st) != 0) Fail(errno, name_);
     return static_cast<std::uint64_t>(st.st_size);
   }
 
-  int Handle() const override { return fd_; }
+  int Handle() const override { return fd_.get(); }
 
   void Commit() override {
-    if (fd_ < 0) return;
+    if (!fd_) return;
     int err = 0;
     if (!temporary_.empty()) {
       // Owner, group, permission bits and every byte are in place before the
       // temporary takes the old file's place, so the name always holds a
       // whole file, and one the board can still read.
       err = KeepOwner();
-      if (err == 0 && fchmod(fd_, mode_) != 0) err = errno;
-      if (err == 0 && calls_.Fsync(fd_, name_) != 0) err = errno;
-      if (err == 0 && calls_.Rename(temporary_, name_) != 0) err = errno;
-      if (err == 0) temporary_.clear();
-    } else if (sync_ && calls_.Fsync(fd_, name_) != 0) {
+      if (err == 0 && fchmod(fd_.get(), mode_) != 0) err = errno;
+      if (err == 0 && calls_.Fsync(fd_.get(), name_) != 0) err = errno;
+      if (err == 0 && calls_.Rename(temporary_.path(), name_) != 0) err = errno;
+      if (err == 0) temporary_.GiveUp();
+    } else if (sync_ && calls_.Fsync(fd_.get(), name_) != 0) {
       err = errno;
     }
     if (err != 0) {
@@ -249,21 +307,18 @@ class PosixFile : public File {
   }
 
   void Abandon() override {
-    if (fd_ < 0) return;
-    if (!temporary_.empty()) {
-      ::unlink(temporary_.c_str());
-      temporary_.clear();
-    }
+    if (!fd_) return;
+    temporary_.Remove();
     CloseDescriptor();
   }
 
   bool SameFileAs(const std::string& name) const override {
     struct stat mine {};
-    if (fd_ < 0 || IsConsoleName(name)) return false;
+    if (!fd_ || IsConsoleName(name)) return false;
     if (identified_) {
       mine.st_dev = device_;
       mine.st_ino = inode_;
-    } else if (fstat(fd_, &mine) != 0) {
+    } else if (fstat(fd_.get(), &mine) != 0) {
       return false;
     }
     struct stat other {};
@@ -285,9 +340,9 @@ class PosixFile : public File {
   // to that group, and otherwise goes on without.
   int KeepOwner() {
     if (!keepOwner_) return 0;
-    if (calls_.Fchown(fd_, owner_, group_, name_) == 0) return 0;
+    if (calls_.Fchown(fd_.get(), owner_, group_, name_) == 0) return 0;
     if (!NotAllowed(errno)) return errno;
-    if (calls_.Fchown(fd_, static_cast<uid_t>(-1), group_, name_) == 0) return 0;
+    if (calls_.Fchown(fd_.get(), static_cast<uid_t>(-1), group_, name_) == 0) return 0;
     return NotAllowed(errno) ? 0 : errno;
   }
 
@@ -297,20 +352,20 @@ class PosixFile : public File {
   // of a file of the system (0, or a page) never shrinks, whatever it gives.
   void CheckNotCutShort() {
     struct stat st {};
-    if (fstat(fd_, &st) != 0) Fail(errno, name_);
+    if (fstat(fd_.get(), &st) != 0) Fail(errno, name_);
     if (st.st_size < sizeAtOpen_) throw pithy::Fault(pithy::kDeviceIoError, name_);
   }
 
   void CloseDescriptor() {
-    if (!console_) ::close(fd_);
-    fd_ = -1;
+    if (console_) fd_.release();
+    fd_.reset();
   }
 
   Calls calls_;
-  int fd_;
+  Descriptor fd_;
   std::string name_;
-  bool console_;
-  std::string temporary_;
+  bool console_ = false;
+  TemporaryName temporary_;
   mode_t mode_ = 0644;
   bool keepOwner_ = false;
   uid_t owner_ = 0;
@@ -324,13 +379,10 @@ class PosixFile : public File {
 
 class PosixLock final : public FileLock {
  public:
-  explicit PosixLock(int fd) : fd_(fd) {}
-  ~PosixLock() override { ::close(fd_); }
-  PosixLock(const PosixLock&) = delete;
-  PosixLock& operator=(const PosixLock&) = delete;
+  explicit PosixLock(Descriptor fd) : fd_(std::move(fd)) {}
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 // Standard output for writing, standard input for reading.
@@ -342,7 +394,9 @@ std::unique_ptr<File> OpenConsole(const Calls& calls, bool input) {
   if (flags < 0 || (flags & O_ACCMODE) == (input ? O_WRONLY : O_RDONLY)) {
     throw pithy::Fault(pithy::kDeviceUnavailable, "CON", flags < 0 ? errno : EBADF);
   }
-  return std::make_unique<PosixFile>(calls, fd, "CON", true);
+  auto file = std::make_unique<PosixFile>(calls, Descriptor(), "CON");
+  file->UseConsole(fd);
+  return file;
 }
 
 // The part of a temporary's name that stands for the destination: its whole
@@ -382,16 +436,11 @@ class StaleTemporaries {
     std::erase_if(found, [&](const std::string& name) {
       if (!IsTemporaryOf(name, stem)) return false;
       const std::string path = dir + name;
-      const int fd = calls.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) return errno == ENOENT;
+      const Descriptor fd = calls.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (!fd) return errno == ENOENT;
       struct stat st {};
-      bool gone = false;
-      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-          NamesFile(path, fd)) {
-        gone = ::unlink(path.c_str()) == 0;
-      }
-      ::close(fd);
-      return gone;
+      return fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+             NamesFile(path, fd.get()) && ::unlink(path.c_str()) == 0;
     });
   }
 
@@ -401,14 +450,13 @@ class StaleTemporaries {
     const auto known = listings_.find(dir);
     if (known != listings_.end()) return known->second;
     std::vector<std::string>& found = listings_[dir];
-    DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+    const DirectoryStream listing = OpenDirectory(dir.empty() ? "." : dir);
     if (listing == nullptr) return found;
     constexpr std::size_t kPrefixLength = sizeof kTemporaryPrefix - 1;
-    while (const dirent* entry = readdir(listing)) {
+    while (const dirent* entry = readdir(listing.get())) {
       if (std::strncmp(entry->d_name, kTemporaryPrefix, kPrefixLength) == 0)
         found.emplace_back(entry->d_name);
     }
-    closedir(listing);
     return found;
   }
 
@@ -416,31 +464,36 @@ class StaleTemporaries {
 };
 
 // Makes a temporary beside the destination and locks it for as long as this
-// run writes it. -1, with errno set, when none can be made.
-int MakeTemporary(const Calls& calls, const std::string& dir, const std::string& stem,
-                  std::string& temporary) {
+// run writes it; the name goes to temporary. None, with errno set, when none
+// can be made.
+Descriptor MakeTemporary(const Calls& calls, const std::string& dir, const std::string& stem,
+                         TemporaryName& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = dir + stem + std::string(kUniqueLength, 'X');
-    const int fd = calls.MakeTemporary(temporary);
-    if (fd < 0) return -1;
+    std::string pattern = dir + stem + std::string(kUniqueLength, 'X');
+    Descriptor fd = calls.MakeTemporary(pattern);
+    if (!fd) return fd;
+    TemporaryName made(std::move(pattern));
     // Another run may have found it unlocked, in the moment before the lock,
-    // and removed it as stale: then another name is made. Removing is the
-    // only thing other runs do to a temporary, so one that still has a link
-    // still has its own name.
+    // and removed it as stale: then another name is made, and this one is
+    // left to that run. Removing is the only thing other runs do to a
+    // temporary, so one that still has a link still has its own name.
     struct stat st {};
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
-    ::close(fd);
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && fstat(fd.get(), &st) == 0 && st.st_nlink > 0) {
+      temporary = std::move(made);
+      return fd;
+    }
+    made.GiveUp();
   }
   errno = EAGAIN;
-  return -1;
+  return Descriptor();
 }
 
 // A destination in a directory where no temporary can be made is written as
 // it is: created, or emptied.
 std::unique_ptr<File> OpenInPlace(const Calls& calls, const std::string& name) {
-  const int fd = calls.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) FailOpen(errno, name);
-  auto file = std::make_unique<PosixFile>(calls, fd, name, false);
+  Descriptor fd = calls.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (!fd) FailOpen(errno, name);
+  auto file = std::make_unique<PosixFile>(calls, std::move(fd), name);
   file->SyncOnCommit();
   return file;
 }
@@ -457,16 +510,16 @@ std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& give
   // Opening a FIFO for writing waits for a reader; a nightly job must not
   // wait for one forever.
   const bool fifo = S_ISFIFO(type);
-  const int fd = calls.Open(name, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
-  if (fd < 0) {
+  Descriptor fd = calls.Open(name, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
+  if (!fd) {
     if (fifo && errno == ENXIO) {
       throw pithy::Fault::Described(pithy::kDeviceUnavailable,
                                     "Destination " + given + " is a FIFO that no program is reading");
     }
     Fail(errno, name);
   }
-  if (fifo) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return std::make_unique<PosixFile>(calls, fd, name, false);
+  if (fifo) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<PosixFile>(calls, std::move(fd), name);
 }
 
 // A symbolic link that leads nowhere is refused: writing through it would
@@ -512,15 +565,17 @@ std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stal
   const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   const std::string stem = TemporaryStem(slash == std::string::npos ? name : name.substr(slash + 1));
   stale.Remove(calls, dir, stem);
-  std::string temporary;
-  const int fd = MakeTemporary(calls, dir, stem, temporary);
-  if (fd < 0) {
+  // Both go, descriptor and temporary, should anything fail before the file
+  // holds them.
+  TemporaryName temporary;
+  Descriptor fd = MakeTemporary(calls, dir, stem, temporary);
+  if (!fd) {
     const int err = errno;
     if (err == EACCES || err == EPERM || err == EROFS) return OpenInPlace(calls, name);
     FailOpen(err, name);
   }
-  auto file = std::make_unique<PosixFile>(calls, fd, name, false);
-  file->ReplaceOnCommit(temporary, mode, exists ? &old : nullptr);
+  auto file = std::make_unique<PosixFile>(calls, std::move(fd), name);
+  file->ReplaceOnCommit(std::move(temporary), mode, exists ? &old : nullptr);
   return file;
 }
 
@@ -546,20 +601,18 @@ class PosixFileSystem final : public FileSystem {
       case Access::kReplace:
         break;
     }
-    const int fd = calls_.Open(name, flags, 0666);
-    if (fd < 0) FailOpen(errno, name);
+    Descriptor fd = calls_.Open(name, flags, 0666);
+    if (!fd) FailOpen(errno, name);
+    const int handle = fd.get();
     struct stat st {};
-    const bool known = fstat(fd, &st) == 0;
-    if (known && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      Fail(EISDIR, name);
-    }
-    auto file = std::make_unique<PosixFile>(calls_, fd, name, false);
+    const bool known = fstat(handle, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) Fail(EISDIR, name);
+    auto file = std::make_unique<PosixFile>(calls_, std::move(fd), name);
     if (known) file->Identify(st);
     const bool writes = access == Access::kRecord;
     const bool denies = sharing == Sharing::kDenyWrite;
-    if ((writes && !TakeShared(fd, kWriterByte)) || (denies && !TakeShared(fd, kDenyByte)) ||
-        (writes && LockedByOthers(fd, kDenyByte)) || (denies && LockedByOthers(fd, kWriterByte))) {
+    if ((writes && !TakeShared(handle, kWriterByte)) || (denies && !TakeShared(handle, kDenyByte)) ||
+        (writes && LockedByOthers(handle, kDenyByte)) || (denies && LockedByOthers(handle, kWriterByte))) {
       throw pithy::Fault(pithy::kPermissionDenied, name);
     }
     return file;
@@ -575,31 +628,30 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::vector<std::string> ListDirectory(const std::string& name) override {
-    DIR* listing = opendir(name.c_str());
+    const DirectoryStream listing = OpenDirectory(name);
     if (listing == nullptr) FailOpen(errno, name);
     std::vector<std::string> names;
     errno = 0;
-    while (const dirent* entry = readdir(listing)) {
+    while (const dirent* entry = readdir(listing.get())) {
       const std::string entryName = entry->d_name;
       if (entryName != "." && entryName != "..") names.push_back(entryName);
       errno = 0;
     }
-    const int err = errno;
-    closedir(listing);
-    if (err != 0) Fail(err, name);
+    if (errno != 0) Fail(errno, name);
     return names;
   }
 
   ExclusiveLock LockExclusive(const std::string& name, std::chrono::milliseconds wait) override {
-    const int fd = calls_.Open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    Descriptor fd = calls_.Open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!fd) {
       if (errno == ENOENT) return {ExclusiveLock::State::kNoFile, nullptr};
       FailOpen(errno, name);
     }
-    auto lock = std::make_unique<PosixLock>(fd);
+    const int handle = fd.get();
+    auto lock = std::make_unique<PosixLock>(std::move(fd));
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-      if (flock(fd, LOCK_EX | LOCK_NB) == 0) return {ExclusiveLock::State::kTaken, std::move(lock)};
+      if (flock(handle, LOCK_EX | LOCK_NB) == 0) return {ExclusiveLock::State::kTaken, std::move(lock)};
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) Fail(errno, name);
       if (std::chrono::steady_clock::now() >= deadline) return {ExclusiveLock::State::kBusy, nullptr};

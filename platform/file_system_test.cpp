@@ -1,21 +1,53 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
 
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
 
+namespace {
+// Allocations left before one fails with std::bad_alloc; -1: none fails.
+long allocationsLeft = -1;
+}  // namespace
+
+// The whole test program allocates through here, so that a test can make
+// any one allocation of the code it calls fail.
+void* operator new(std::size_t size) {
+  if (allocationsLeft == 0) {
+    allocationsLeft = -1;
+    throw std::bad_alloc();
+  }
+  if (allocationsLeft > 0) --allocationsLeft;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace platform {
 namespace {
 
 using pithy::test::FaultOf;
+
+// How many descriptors the process has open.
+std::size_t OpenDescriptors() {
+  DIR* fds = opendir("/proc/self/fd");
+  std::size_t count = 0;
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
+}
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
@@ -172,6 +204,45 @@ TEST(ConsoleNameTest, ConInAnyCaseAndNothingElse) {
   for (const char* name : {"CON", "con", "Con", "cOn"}) EXPECT_TRUE(IsConsoleName(name)) << name;
   for (const char* name : {"", "CO", "CONS", "CON ", " CON", "CON.TXT", "./CON", "C0N"}) {
     EXPECT_FALSE(IsConsoleName(name)) << name;
+  }
+}
+
+// Running out of memory at any allocation while a file is opened or locked
+// leaves no descriptor open and, for a replacement, no temporary beside the
+// destination: every allocation fails in turn until the open gets through.
+TEST_F(PosixFileSystemTest, RunningOutOfMemoryWhileOpeningLeavesNothingBehind) {
+  const std::string dest = Path("dest");
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"input", [&] { fs_.Open(dest, Access::kInput); }},
+      {"record, deny-write", [&] { fs_.Open(dest, Access::kRecord, Sharing::kDenyWrite); }},
+      {"output", [&] { fs_.Open(dest, Access::kOutput); }},
+      {"replacement", [&] { fs_.Open(dest, Access::kReplace)->Abandon(); }},
+      {"exclusive lock", [&] { fs_.LockExclusive(dest, std::chrono::milliseconds(0)); }},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream(dest) << "old"; }
+    const std::size_t descriptors = OpenDescriptors();
+    long failed = 0;
+    for (long n = 0;; ++n) {
+      allocationsLeft = n;
+      try {
+        c.open();
+      } catch (const std::bad_alloc&) {
+        ++failed;
+      }
+      const bool ranOut = allocationsLeft == -1;
+      allocationsLeft = -1;
+      EXPECT_EQ(OpenDescriptors(), descriptors) << c.name << ", allocation " << n;
+      std::size_t entries = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_)) entries += entry.exists();
+      EXPECT_EQ(entries, 1u) << c.name << ", allocation " << n << ": a temporary was left";
+      if (!ranOut || HasFailure()) break;
+    }
+    EXPECT_GT(failed, 0) << c.name << ": no allocation failed";
+    EXPECT_EQ(Contents(dest), c.name == std::string("output") ? "" : "old") << c.name;
   }
 }
 

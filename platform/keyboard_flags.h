@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/descriptor.h"
+
 namespace platform {
 
 constexpr std::uint8_t kScrollLockFlag = 0x10;
@@ -28,16 +30,20 @@ unsigned LedsOfFlags(std::uint8_t flags);
 std::uint8_t FlagsOfLeds(unsigned leds);
 
 // Over a terminal descriptor: the lights when the descriptor is a virtual
-// console that answers the LED ioctls, else a kept byte. The descriptor is
-// not owned; -1 means no terminal.
+// console that answers the LED ioctls, else a kept byte. -1 means no
+// terminal.
 class ConsoleKeyboardFlags final : public KeyboardFlags {
  public:
+  // The descriptor is the caller's.
   explicit ConsoleKeyboardFlags(int terminal);
+  // The descriptor is the object's, open as long as it may be asked.
+  explicit ConsoleKeyboardFlags(Descriptor terminal);
   std::uint8_t Read() override;
   void Write(std::uint8_t flags) override;
   bool OnVirtualConsole() const { return console_; }
 
  private:
+  Descriptor owned_;
   int terminal_;
   bool console_ = false;
   std::uint8_t kept_ = 0;  // the whole byte; its lock bits stand in for the lights elsewhere

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/keyboard_flags.h"
 
 namespace platform {
@@ -21,6 +23,10 @@ std::uint8_t FlagsOfLeds(unsigned leds) {
   if ((leds & LED_NUM) != 0) flags |= kNumLockFlag;
   if ((leds & LED_CAP) != 0) flags |= kCapsLockFlag;
   return flags;
+}
+
+ConsoleKeyboardFlags::ConsoleKeyboardFlags(Descriptor terminal) : ConsoleKeyboardFlags(terminal.get()) {
+  owned_ = std::move(terminal);
 }
 
 ConsoleKeyboardFlags::ConsoleKeyboardFlags(int terminal) : terminal_(terminal) {
@@ -56,10 +62,7 @@ void ConsoleKeyboardFlags::Write(std::uint8_t flags) {
 }
 
 std::unique_ptr<KeyboardFlags> SystemKeyboardFlags() {
-  // The descriptor lives as long as the process: the flags object may be
-  // asked until the very end.
-  static const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  return std::make_unique<ConsoleKeyboardFlags>(terminal);
+  return std::make_unique<ConsoleKeyboardFlags>(Descriptor(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)));
 }
 
 }  // namespace platform

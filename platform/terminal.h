@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor.h"
+
 namespace platform {
 
 class TerminalOutput {
@@ -126,7 +128,9 @@ class PosixTerminalWindow final : public TerminalWindow {
   bool WaitForResize() override;
 
  private:
-  int fd_;
+  int fd_;  // the terminal's, not owned
+  Descriptor pipeRead_;
+  Descriptor pipeWrite_;
   struct sigaction previous_ {};
 };
 

@@ -45,6 +45,7 @@ std::array<FarewellSlot, 4> farewellSlots;
 // A change of the window's size: the handler sets the flag for those who
 // look (a loop that counts), and writes a byte to the pipe for those who
 // wait (a poll for keys), which would otherwise sleep through the signal.
+// The pipe is the PosixTerminalWindow's; the handler finds it here.
 volatile sig_atomic_t windowChanged = 0;
 int windowPipe[2] = {-1, -1};
 
@@ -270,7 +271,12 @@ std::size_t PosixKeyboardInput::Read(char* buffer, std::size_t size, int timeout
 // --- Window -------------------------------------------------------------------
 
 PosixTerminalWindow::PosixTerminalWindow(int fd) : fd_(fd) {
-  if (pipe2(windowPipe, O_NONBLOCK | O_CLOEXEC) != 0) Fail(errno);
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) Fail(errno);
+  pipeRead_.reset(ends[0]);
+  pipeWrite_.reset(ends[1]);
+  windowPipe[0] = ends[0];
+  windowPipe[1] = ends[1];
   windowChanged = 0;
   struct sigaction action {};
   action.sa_handler = OnWindowChange;
@@ -281,10 +287,9 @@ PosixTerminalWindow::PosixTerminalWindow(int fd) : fd_(fd) {
   sigaction(SIGWINCH, &action, &previous_);
 }
 
+// The pipe closes after this, when the handler no longer writes to it.
 PosixTerminalWindow::~PosixTerminalWindow() {
   sigaction(SIGWINCH, &previous_, nullptr);
-  close(windowPipe[0]);
-  close(windowPipe[1]);
   windowPipe[0] = -1;
   windowPipe[1] = -1;
 }
