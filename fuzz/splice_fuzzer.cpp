@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CollectedLines log;
   state.diagnostics = &log;
   state.quote = "Be kind.\r\n  -- the sysop";
-  state.siteText = "The Board";
+  state.settings.site = MakeSiteText("The Board");
   state.record.SetDefaults();
   state.record.SetIncludeDate((settings & 8) != 0 ? "Y" : "N");
   state.record.SetIncludeDayInfo((settings & 16) != 0 ? "y" : "n");
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Step location = Step::kPassBegins;
-  const CreditLines credits = ComposeCreditLines(state.siteText, location);
+  const CreditLines credits = ComposeCreditLines(state.settings.site.cp437, location);
   std::string expected =
       linuxFile ? std::string(text.substr(0, found.start)) : fuzz::Widen(text.substr(0, found.start));
   FUZZ_CHECK(output.starts_with(expected));
