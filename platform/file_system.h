@@ -93,6 +93,12 @@ class FileSystem {
   // and kReplace.
   virtual std::unique_ptr<File> Open(const std::string& name, Access access,
                                      Sharing sharing = Sharing::kShared) = 0;
+  // The fault that Open(name, kReplace) would meet before it writes (a
+  // missing directory, a directory in the file's place, a link to nothing,
+  // no right to write), without making, emptying or removing anything; no
+  // fault when the open would go ahead. A file system that cannot tell
+  // lets every name through.
+  virtual void CheckReplaceable(const std::string& name) { (void)name; }
   // Takes the exclusive lock of an existing file or directory, held by one
   // process at a time. It is apart from the sharing of Open: it keeps no
   // reader or writer of the file out. While another process holds it, asks again about every

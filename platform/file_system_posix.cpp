@@ -532,24 +532,64 @@ std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& give
                                                           target + ", which does not exist");
 }
 
-std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stale, const std::string& given) {
+// The file a replacement of the given name replaces, and what is there now.
+struct ReplacedFile {
+  std::string name;
+  bool exists = false;
+  struct stat old {};
+  // Where its temporary is made: "" for the current directory, or a path
+  // that ends with "/".
+  std::string Directory() const {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  }
+};
+
+ReplacedFile FindReplaced(const std::string& given) {
   // A destination that is a symbolic link has its target replaced, so that
   // the link stays what the sysop made it.
-  std::string name = given;
-  struct stat old {};
-  bool exists = lstat(given.c_str(), &old) == 0;
-  if (exists && S_ISLNK(old.st_mode)) {
+  ReplacedFile file;
+  file.name = given;
+  file.exists = lstat(given.c_str(), &file.old) == 0;
+  if (file.exists && S_ISLNK(file.old.st_mode)) {
     char* target = realpath(given.c_str(), nullptr);
     if (target == nullptr) {
       if (errno == ENOENT) RefuseDanglingLink(given);
       Fail(errno, given);
     }
-    name = target;
+    file.name = target;
     std::free(target);
-    exists = stat(name.c_str(), &old) == 0;
+    file.exists = stat(file.name.c_str(), &file.old) == 0;
   }
-  if (!exists && errno != ENOENT) FailOpen(errno, name);
-  if (exists && S_ISDIR(old.st_mode)) Fail(EISDIR, name);
+  if (!file.exists && errno != ENOENT) FailOpen(errno, file.name);
+  if (file.exists && S_ISDIR(file.old.st_mode)) Fail(EISDIR, file.name);
+  return file;
+}
+
+// What OpenReplacement would refuse before it writes, asked without opening
+// anything: a FIFO is not opened to see whether a program reads it, since
+// that would end the reader's input.
+void CheckReplacement(const std::string& given) {
+  const ReplacedFile file = FindReplaced(given);
+  if (file.exists && S_ISSOCK(file.old.st_mode)) {
+    throw pithy::Fault::Described(pithy::kDeviceUnavailable,
+                                  "Destination " + given + " is a socket, which cannot be written");
+  }
+  if (file.exists && !S_ISREG(file.old.st_mode)) return;
+  const std::string dir = file.Directory();
+  if (faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK, AT_EACCESS) == 0) return;
+  const int err = errno;
+  // Where no temporary can be made, the file is written in place.
+  const bool inPlace = err == EACCES || err == EPERM || err == EROFS;
+  if (inPlace && file.exists && faccessat(AT_FDCWD, file.name.c_str(), W_OK, AT_EACCESS) == 0) return;
+  FailOpen(inPlace && file.exists ? errno : err, file.name);
+}
+
+std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stale, const std::string& given) {
+  const ReplacedFile replaced = FindReplaced(given);
+  const std::string& name = replaced.name;
+  const bool exists = replaced.exists;
+  const struct stat& old = replaced.old;
   if (exists && !S_ISREG(old.st_mode)) return OpenNotRegular(calls, given, name, old.st_mode);
   // Keep the permission bits of the file being replaced; a new file gets the
   // usual bits under the process's umask.
@@ -561,9 +601,8 @@ std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stal
     umask(mask);
     mode &= ~mask;
   }
-  const std::size_t slash = name.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  const std::string stem = TemporaryStem(slash == std::string::npos ? name : name.substr(slash + 1));
+  const std::string dir = replaced.Directory();
+  const std::string stem = TemporaryStem(name.substr(dir.size()));
   stale.Remove(calls, dir, stem);
   // Both go, descriptor and temporary, should anything fail before the file
   // holds them.
@@ -616,6 +655,10 @@ class PosixFileSystem final : public FileSystem {
       throw pithy::Fault(pithy::kPermissionDenied, name);
     }
     return file;
+  }
+
+  void CheckReplaceable(const std::string& name) override {
+    if (!IsConsoleName(name)) CheckReplacement(name);
   }
 
   FileKind KindOf(const std::string& name, bool followLinks) override {

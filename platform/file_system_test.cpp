@@ -12,6 +12,7 @@
 #include <functional>
 #include <new>
 #include <sstream>
+#include <vector>
 
 #include "platform/fault.h"
 #include "tests/support/test_support.h"
@@ -131,6 +132,34 @@ TEST_F(PosixFileSystemTest, ReplacementThroughASymbolicLinkKeepsTheLink) {
   ASSERT_EQ(lstat(Path("link").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(Contents(target), "new");
+}
+
+// The check a dry run makes of a destination meets the fault the replacement
+// itself meets, or none when it would go ahead, and makes, empties and
+// removes nothing on the way.
+TEST_F(PosixFileSystemTest, CheckReplaceableAgreesWithTheReplacement) {
+  ASSERT_EQ(mkdir(Path("dir").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("shut").c_str(), 0755), 0);
+  { std::ofstream(Path("old")) << "old"; }
+  { std::ofstream(Path("shut/old")) << "old"; }
+  ASSERT_EQ(symlink("old", Path("link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Path("dangling").c_str()), 0);
+  ASSERT_EQ(chmod(Path("shut").c_str(), 0555), 0);
+  const char* names[] = {"new",       "old",     "link",     "dangling", "dir",
+                         "nodir/new", "old/new", "shut/old", "shut/new"};
+  for (const char* name : names) {
+    const std::string path = Path(name);
+    const std::vector<std::string> before = fs_.ListDirectory(dir_);
+    const std::string shutBefore = Contents(Path("shut/old"));
+    const int checked = FaultOf([&] { fs_.CheckReplaceable(path); });
+    EXPECT_EQ(fs_.ListDirectory(dir_), before) << name;
+    EXPECT_EQ(Contents(Path("shut/old")), shutBefore) << name;
+    EXPECT_EQ(Contents(Path("old")), "old") << name;
+    const int opened = FaultOf([&] { fs_.Open(path, Access::kReplace)->Abandon(); });
+    EXPECT_EQ(checked, opened) << name;
+  }
+  EXPECT_EQ(FaultOf([&] { fs_.CheckReplaceable("CON"); }), 0);
+  ASSERT_EQ(chmod(Path("shut").c_str(), 0755), 0);
 }
 
 // The exclusive lock keeps a second taker out, and nothing else: the

@@ -24,7 +24,12 @@ int main(int argc, char** argv) {
   // A console that goes away (`pithyday | head`) must not end the day's
   // publishing: its writes fail, and the run says so and goes on.
   std::signal(SIGPIPE, SIG_IGN);
-  if (const pithy::LinuxWord word = pithy::LinuxWordOf(argc, argv); word != pithy::LinuxWord::kNone) {
+  const pithy::LinuxWord word = pithy::LinuxWordOf(argc, argv);
+  if (word == pithy::LinuxWord::kDryRunMisused) {
+    std::fprintf(stderr, "pithyday: --dry-run takes --show and nothing else; %s\n", pithy::kDryRunUsage);
+    return pithy::kExitFault;
+  }
+  if (word == pithy::LinuxWord::kHelp || word == pithy::LinuxWord::kVersion) {
     const char* text = word == pithy::LinuxWord::kHelp ? pithy::kHelpText : pithy::kVersionText;
     if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
       std::fprintf(stderr, "pithyday: cannot write to standard output: %s\n", std::strerror(errno));
@@ -39,9 +44,13 @@ int main(int argc, char** argv) {
   // How long to wait for another publisher of the board to end.
   settings.lockWait = pithy::LockWaitSetting(std::getenv("PITHYDAY_LOCK_WAIT"));
   settings.consoleUtf8 = platform::LocaleIsUtf8();
+  settings.dryRun = word == pithy::LinuxWord::kDryRun || word == pithy::LinuxWord::kDryRunShow;
+  settings.show = word == pithy::LinuxWord::kDryRunShow;
+  // A dry run is the nightly run, which has no command word.
+  const pithy::Text command = settings.dryRun ? pithy::Text() : pithy::CommandText(argc, argv);
   try {
-    return pithy::RunPublisher(pithy::CommandText(argc, argv), settings, platform::PosixFileSystem(),
-                               platform::SystemClock(), pithy::StandardError());
+    return pithy::RunPublisher(command, settings, platform::PosixFileSystem(), platform::SystemClock(),
+                               pithy::StandardError());
   } catch (const pithy::CalendarRefusal& refusal) {
     auto screen = pithy::OpenReportScreen(settings.consoleUtf8);
     screen->Line(refusal.what());

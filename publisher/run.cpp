@@ -1,5 +1,6 @@
 #include "publisher/run.h"
 
+#include <optional>
 #include <string_view>
 
 #include "publisher/dvcheck.h"
@@ -82,6 +83,12 @@ int RunPass(RunState& state, const Text& command) {
 }  // namespace
 
 LinuxWord LinuxWordOf(int argc, const char* const* argv) {
+  // A mistyped dry run must not become a real one.
+  if (argc >= 2 && std::string_view(argv[1]) == "--dry-run") {
+    if (argc == 2) return LinuxWord::kDryRun;
+    if (argc == 3 && std::string_view(argv[2]) == "--show") return LinuxWord::kDryRunShow;
+    return LinuxWord::kDryRunMisused;
+  }
   if (argc != 2) return LinuxWord::kNone;
   const std::string_view word = argv[1];
   if (word == "--help" || word == "-h") return LinuxWord::kHelp;
@@ -89,8 +96,11 @@ LinuxWord LinuxWordOf(int argc, const char* const* argv) {
   return LinuxWord::kNone;
 }
 
-int RunPublisher(const Text& command, const RunSettings& settings, platform::FileSystem& fs,
+int RunPublisher(const Text& command, const RunSettings& settings, platform::FileSystem& disk,
                  platform::Clock& clock, Diagnostics& diagnostics) {
+  std::optional<DryRunFileSystem> dryRun;
+  if (settings.dryRun) dryRun.emplace(disk);
+  platform::FileSystem& fs = dryRun ? static_cast<platform::FileSystem&>(*dryRun) : disk;
   bool restarted = false;
   long exhaustedNumber = 0;
   std::int64_t completeQuotes = 0;
@@ -101,6 +111,7 @@ int RunPublisher(const Text& command, const RunSettings& settings, platform::Fil
     state.exhaustedNumber = exhaustedNumber;
     state.completeQuotes = completeQuotes;
     state.settings = settings;
+    state.dryRun = dryRun ? &*dryRun : nullptr;
     state.diagnostics = &diagnostics;
     state.held = std::move(held);
     try {

@@ -35,14 +35,19 @@ inline constexpr const char* kUsageLines[] = {
 
 inline constexpr char kBanner[] = "PITHYDAY 4.03 - quote of the day for your board";
 
-// The words a Linux user types, answered before anything is read or created.
-enum class LinuxWord { kNone, kHelp, kVersion };
-// Exactly one argument, "--help" or "-h", or "--version"; anything else is
-// the board's own command line.
+// The words a Linux user types. Help and version are answered before
+// anything is read or created; a dry run is a run without a command word.
+enum class LinuxWord { kNone, kHelp, kVersion, kDryRun, kDryRunShow, kDryRunMisused };
+// Exactly one argument, "--help" or "-h", or "--version"; "--dry-run" alone
+// or followed by "--show", and "--dry-run" followed by anything else, which
+// is a usage error. Anything else is the board's own command line.
 LinuxWord LinuxWordOf(int argc, const char* const* argv);
+
+inline constexpr char kDryRunUsage[] = "usage: pithyday --dry-run [--show]";
 
 inline constexpr char kHelpText[] =
     "Usage: pithyday [/? | DEBUG]\n"
+    "       pithyday --dry-run [--show]\n"
     "       pithyday --help | -h | --version\n"
     "\n"
     "Publishes the quote of the day into a board's screen files. Run it in the\n"
@@ -52,6 +57,8 @@ inline constexpr char kHelpText[] =
     "\n"
     "  /?          print the usage lines in the board's own form and exit\n"
     "  DEBUG       show the fatal error report (in any case of letters)\n"
+    "  --dry-run   do all a run does, write no file, leave LastQuote as it is\n"
+    "  --show      with --dry-run: print each destination for a UTF-8 terminal\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the name and version and exit\n"
     "\n"
@@ -60,7 +67,7 @@ inline constexpr char kHelpText[] =
     "  PITHYDAY_LOCK_WAIT  seconds to wait for another run in the board (60)\n"
     "\n"
     "Exit status: 0 a normal run, 1 a foreseen stop, 2 a fault (reported on\n"
-    "standard error). See pithyday(1).\n";
+    "standard error) or a usage error of --dry-run. See pithyday(1).\n";
 
 inline constexpr char kVersionText[] = "pithyday " PITHY_VERSION "\n";
 

@@ -11,9 +11,17 @@ void RunState::WriteConsole(std::initializer_list<Item> items, LineEnd end) {
 }
 
 void RunState::WriteConsoleBytes(std::string_view bytes) {
+  if (settings.consoleUtf8) {
+    WriteConsoleUtf8(Cp437ToUtf8(bytes));
+  } else {
+    WriteConsoleUtf8(bytes);
+  }
+}
+
+void RunState::WriteConsoleUtf8(std::string_view utf8) {
   if (held.consoleLost) return;
   try {
-    channels.Write(kConsoleChannel, settings.consoleUtf8 ? Cp437ToUtf8(bytes) : Text(bytes));
+    channels.Write(kConsoleChannel, utf8);
   } catch (const Fault& fault) {
     // Only the system's refusal of the bytes (a closed pipe, a full disk) is
     // the console failing; any other fault is the run's.

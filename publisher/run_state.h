@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "publisher/diagnostics.h"
+#include "publisher/dry_run.h"
 #include "publisher/field_splitter.h"
 #include "publisher/quote_block.h"
 #include "publisher/steps.h"
@@ -44,6 +45,10 @@ struct RunSettings {
   // 128 up as its code-page-437 glyph in UTF-8, as a terminal, the journal
   // or a mail in that locale shows it.
   bool consoleUtf8 = false;
+  // A dry run writes no file (see publisher/dry_run.h); with show, the
+  // console shows each destination as it would be written.
+  bool dryRun = false;
+  bool show = false;
 };
 
 struct RunState {
@@ -80,6 +85,9 @@ struct RunState {
   // made from them.
   std::int64_t completeQuotes = 0;
   RunSettings settings;
+  // The file system of a dry run, which holds what the run writes; none in
+  // a real run.
+  const DryRunFileSystem* dryRun = nullptr;
 
   // Where warnings go; none in tests that do not look at them.
   Diagnostics* diagnostics = nullptr;
@@ -97,6 +105,8 @@ struct RunState {
   // warning says so, and the run goes on without it.
   void WriteConsole(std::initializer_list<Item> items, LineEnd end = LineEnd::kNewLine);
   void WriteConsoleBytes(std::string_view bytes);
+  // Bytes in UTF-8 already, written as they are in any locale.
+  void WriteConsoleUtf8(std::string_view utf8);
   // A file name as a console line shows it (see ShownName). On a UTF-8
   // console a name that is UTF-8, as Linux file names are, is put in code
   // page 437 first, so that it shows as it was written ("?" for a character

@@ -82,6 +82,12 @@ void WarnOfBlanks(RunState& state, const Text& destination) {
   if (destination.back() == ' ') state.Warn(shown + "ends with a blank, which is not part of the file name");
 }
 
+// A dry run's destination, as it would be written, on the console.
+void ShowDestination(RunState& state, const Text& name, Encoding encoding) {
+  const std::string* written = state.dryRun->Written(name);
+  if (written != nullptr) state.WriteConsoleUtf8(ShownOnTerminal(*written, encoding == Encoding::kUtf8));
+}
+
 // A fifth field "utf-8", in any case of letters, writes the target for a
 // UTF-8 reader. A line of four fields or fewer means what it always meant,
 // whatever an earlier line left in the fifth slot.
@@ -173,6 +179,7 @@ void SpliceTarget(RunState& state, const SplicedSet& spliced, const Text& source
   // the next target line is read, so that no later failure can cost it.
   state.location = Step::kCloseDestination;
   channels.Close(kDestinationChannel);
+  if (state.dryRun != nullptr && state.settings.show) ShowDestination(state, destinationName, encoding);
 }
 
 }  // namespace
