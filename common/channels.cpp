@@ -48,7 +48,9 @@ void Channels::Open(int channel, std::string_view name, int mode, platform::Shar
       throw Fault(kBadFileMode);
   }
   try {
-    slot.file = fs_.Open(file, access, sharing);
+    // What a channel reads is one of the board's files.
+    slot.file = fs_.Open(file, access, sharing,
+                         mode == kModeOutput ? platform::Accepts::kAnyFile : platform::Accepts::kRegularFile);
   } catch (const Fault& fault) {
     if (!fault.detail().empty() || !fault.description().empty()) throw;
     throw Fault(fault.code(), file, fault.systemError());

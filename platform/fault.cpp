@@ -33,6 +33,8 @@ std::string FaultDescription(int code) {
       return "Division by zero";
     case kOutOfTextSpace:
       return "Out of string space";
+    case kDeviceTimeout:
+      return "Device timeout";
     case kBadFileNameOrNumber:
       return "Bad file name or number";
     case kFileNotFound:

@@ -19,6 +19,7 @@ enum FaultCode : int {
   kOutOfMemory = 7,
   kDivisionByZero = 11,
   kOutOfTextSpace = 14,
+  kDeviceTimeout = 24,
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,

@@ -25,4 +25,8 @@ class FaultInjector {
 // itself only ever uses PosixFileSystem().
 std::unique_ptr<FileSystem> PosixFileSystemWith(FaultInjector& injector);
 
+// A POSIX file system whose writes to FIFOs and devices give up after the
+// limit given in place of kStallLimit.
+std::unique_ptr<FileSystem> PosixFileSystemWithStallLimit(std::chrono::milliseconds limit);
+
 }  // namespace platform

@@ -35,6 +35,18 @@ enum class Access {
 // and fails while another program has the file open for writing.
 enum class Sharing { kShared, kDenyWrite };
 
+// What a file opened for reading (kInput, kRecord) may be. The board's own
+// files must be regular files: a FIFO holds a run until some program writes
+// to it, and a device such as /dev/zero never ends. /dev/null passes, as an
+// empty file. Anything else fails with fault 75 and a description that names
+// the file, "... is not a regular file".
+enum class Accepts { kAnyFile, kRegularFile };
+
+// How long a write to a FIFO or a device may take no byte before it fails
+// with fault 24: a FIFO whose reader never reads must not hold a nightly
+// run for ever.
+constexpr std::chrono::seconds kStallLimit{30};
+
 class File {
  public:
   virtual ~File() = default;
@@ -92,7 +104,8 @@ class FileSystem {
   // console's name is standard input for kInput, standard output for kOutput
   // and kReplace.
   virtual std::unique_ptr<File> Open(const std::string& name, Access access,
-                                     Sharing sharing = Sharing::kShared) = 0;
+                                     Sharing sharing = Sharing::kShared,
+                                     Accepts accepts = Accepts::kAnyFile) = 0;
   // The fault that Open(name, kReplace) would meet before it writes (a
   // missing directory, a directory in the file's place, a link to nothing,
   // no right to write), without making, emptying or removing anything; no

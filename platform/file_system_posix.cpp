@@ -13,8 +13,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,6 +163,12 @@ bool NamesFile(const std::string& name, int fd) {
          named.st_ino == open.st_ino;
 }
 
+// "30 seconds"; a limit of a test, shorter, in milliseconds.
+std::string DurationText(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 == 0) return std::to_string(duration.count() / 1000) + " seconds";
+  return std::to_string(duration.count()) + " milliseconds";
+}
+
 // Failures of fchown that only say this user may not give the file away.
 bool NotAllowed(int err) { return err == EPERM || err == EINVAL; }
 
@@ -238,15 +246,29 @@ class PosixFile : public File {
   }
 
   void Write(const char* data, std::size_t size) override {
+    auto deadline = std::chrono::steady_clock::now() + stallLimit_;
     while (size > 0) {
       const ssize_t put = calls_.Write(fd_.get(), data, size, name_);
       if (put < 0) {
         if (errno == EINTR) continue;
+        if (errno == EAGAIN && stalls_) {
+          WaitUntilWritable(deadline);
+          continue;
+        }
         Fail(errno, name_);
       }
       data += put;
       size -= static_cast<std::size_t>(put);
+      deadline = std::chrono::steady_clock::now() + stallLimit_;
     }
+  }
+
+  // The descriptor does not block: a write that cannot go on waits for the
+  // reader up to the limit, counted from the last byte taken.
+  void GiveUpAfter(std::chrono::milliseconds limit, std::string shown) {
+    stalls_ = true;
+    stallLimit_ = limit;
+    shown_ = std::move(shown);
   }
 
   std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
@@ -335,6 +357,22 @@ class PosixFile : public File {
   }
 
  private:
+  void WaitUntilWritable(std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        throw pithy::Fault::Described(pithy::kDeviceTimeout, "Destination " + shown_ + " took no data for " +
+                                                                 DurationText(stallLimit_) +
+                                                                 ": nothing is reading it");
+      }
+      pollfd wanted{fd_.get(), POLLOUT, 0};
+      const int ready = ::poll(&wanted, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+      if (ready > 0) return;
+      if (ready < 0 && errno != EINTR) Fail(errno, name_);
+    }
+  }
+
   // 0, or the error that kept the old owner from being given back. A user
   // who may not give a file away keeps at least its group where it belongs
   // to that group, and otherwise goes on without.
@@ -375,6 +413,9 @@ class PosixFile : public File {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   off_t sizeAtOpen_ = 0;
+  bool stalls_ = false;
+  std::chrono::milliseconds stallLimit_{kStallLimit};
+  std::string shown_;  // the name the destination was given by
 };
 
 class PosixLock final : public FileLock {
@@ -502,7 +543,7 @@ std::unique_ptr<File> OpenInPlace(const Calls& calls, const std::string& name) {
 // renaming a file over it would put a regular file in its place (in place of
 // /dev/null, say).
 std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& given, const std::string& name,
-                                     mode_t type) {
+                                     mode_t type, std::chrono::milliseconds stallLimit) {
   if (S_ISSOCK(type)) {
     throw pithy::Fault::Described(pithy::kDeviceUnavailable,
                                   "Destination " + given + " is a socket, which cannot be written");
@@ -518,8 +559,25 @@ std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& give
     }
     Fail(errno, name);
   }
-  if (fifo) fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return std::make_unique<PosixFile>(calls, std::move(fd), name);
+  // Nor for a reader that stops reading: the writes do not block, and
+  // give up when nothing is taken for a while.
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+  auto file = std::make_unique<PosixFile>(calls, std::move(fd), name);
+  file->GiveUpAfter(stallLimit, given);
+  return file;
+}
+
+bool IsDevNull(const struct stat& st) { return S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3); }
+
+// What is read as one of the board's files and is neither a regular file nor
+// /dev/null.
+[[noreturn]] void RefuseNotRegular(const std::string& name, mode_t type) {
+  const char* kind = S_ISFIFO(type)   ? " (a FIFO)"
+                     : S_ISCHR(type)  ? " (a character device)"
+                     : S_ISBLK(type)  ? " (a block device)"
+                     : S_ISSOCK(type) ? " (a socket)"
+                                      : "";
+  throw pithy::Fault::Described(pithy::kPathFileAccessError, name + " is not a regular file" + kind);
 }
 
 // A symbolic link that leads nowhere is refused: writing through it would
@@ -585,12 +643,13 @@ void CheckReplacement(const std::string& given) {
   FailOpen(inPlace && file.exists ? errno : err, file.name);
 }
 
-std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stale, const std::string& given) {
+std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stale, const std::string& given,
+                                      std::chrono::milliseconds stallLimit) {
   const ReplacedFile replaced = FindReplaced(given);
   const std::string& name = replaced.name;
   const bool exists = replaced.exists;
   const struct stat& old = replaced.old;
-  if (exists && !S_ISREG(old.st_mode)) return OpenNotRegular(calls, given, name, old.st_mode);
+  if (exists && !S_ISREG(old.st_mode)) return OpenNotRegular(calls, given, name, old.st_mode, stallLimit);
   // Keep the permission bits of the file being replaced; a new file gets the
   // usual bits under the process's umask.
   mode_t mode = 0666;
@@ -620,13 +679,18 @@ std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stal
 
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(FaultInjector* injector) : calls_(injector) {}
+  explicit PosixFileSystem(FaultInjector* injector, std::chrono::milliseconds stallLimit = kStallLimit)
+      : calls_(injector), stallLimit_(stallLimit) {}
 
-  std::unique_ptr<File> Open(const std::string& name, Access access, Sharing sharing) override {
+  std::unique_ptr<File> Open(const std::string& name, Access access, Sharing sharing,
+                             Accepts accepts) override {
     if (IsConsoleName(name) && access != Access::kRecord)
       return OpenConsole(calls_, access == Access::kInput);
-    if (access == Access::kReplace) return OpenReplacement(calls_, stale_, name);
-    int flags = O_CLOEXEC;
+    if (access == Access::kReplace) return OpenReplacement(calls_, stale_, name, stallLimit_);
+    // Opening a FIFO to read it waits for a writer: one that is to be
+    // refused must not hold the program first.
+    const bool regularOnly = accepts == Accepts::kRegularFile && access != Access::kOutput;
+    int flags = O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0);
     switch (access) {
       case Access::kInput:
         flags |= O_RDONLY;
@@ -646,6 +710,8 @@ class PosixFileSystem final : public FileSystem {
     struct stat st {};
     const bool known = fstat(handle, &st) == 0;
     if (known && S_ISDIR(st.st_mode)) Fail(EISDIR, name);
+    if (regularOnly && (!known || !(S_ISREG(st.st_mode) || IsDevNull(st))))
+      RefuseNotRegular(name, st.st_mode);
     auto file = std::make_unique<PosixFile>(calls_, std::move(fd), name);
     if (known) file->Identify(st);
     const bool writes = access == Access::kRecord;
@@ -713,6 +779,7 @@ class PosixFileSystem final : public FileSystem {
  private:
   Calls calls_;
   StaleTemporaries stale_;
+  std::chrono::milliseconds stallLimit_;
 };
 
 }  // namespace
@@ -728,6 +795,10 @@ FileSystem& PosixFileSystem() {
 
 std::unique_ptr<FileSystem> PosixFileSystemWith(FaultInjector& injector) {
   return std::make_unique<class PosixFileSystem>(&injector);
+}
+
+std::unique_ptr<FileSystem> PosixFileSystemWithStallLimit(std::chrono::milliseconds limit) {
+  return std::make_unique<class PosixFileSystem>(nullptr, limit);
 }
 
 }  // namespace platform

@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <new>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/fault_injector.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -227,6 +230,90 @@ TEST_F(PosixFileSystemTest, AFileCutShortUnderTheReadingIsFault57AtItsEnd) {
   auto device = fs_.Open("/dev/null", Access::kInput);
   char byte;
   EXPECT_EQ(device->Read(&byte, 1), 0u);
+}
+
+// The description a fault is given by, or the fault table's words.
+template <typename Action>
+std::string DescriptionOf(Action&& action) {
+  try {
+    action();
+  } catch (const pithy::Fault& fault) {
+    return fault.description();
+  }
+  return "(no fault)";
+}
+
+// What is read as one of the board's files must be a regular file or
+// /dev/null; a FIFO is refused at once, without waiting for a writer.
+TEST_F(PosixFileSystemTest, InputsThatAreNotRegularFilesAreRefused) {
+  ASSERT_EQ(mkfifo(Path("FIFO").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("FIFO", Path("LINK").c_str()), 0);
+  std::ofstream(Path("FILE")) << "bytes";
+  const struct {
+    std::string name;
+    std::string refusal;  // empty: opened
+  } cases[] = {
+      {Path("FIFO"), Path("FIFO") + " is not a regular file (a FIFO)"},
+      {Path("LINK"), Path("LINK") + " is not a regular file (a FIFO)"},
+      {"/dev/zero", "/dev/zero is not a regular file (a character device)"},
+      {"/dev/null", ""},
+      {Path("FILE"), ""},
+  };
+  for (const auto& c : cases) {
+    for (const Access access : {Access::kInput, Access::kRecord}) {
+      SCOPED_TRACE(c.name + (access == Access::kInput ? " for input" : " for records"));
+      // Root may open /dev/zero for writing too; nobody else need try.
+      if (access == Access::kRecord && c.name == "/dev/zero" && ::access(c.name.c_str(), W_OK) != 0) continue;
+      const auto open = [&] { fs_.Open(c.name, access, Sharing::kShared, Accepts::kRegularFile); };
+      if (c.refusal.empty()) {
+        EXPECT_NO_THROW(open());
+      } else {
+        EXPECT_EQ(FaultOf(open), pithy::kPathFileAccessError);
+        EXPECT_EQ(DescriptionOf(open), c.refusal);
+      }
+    }
+  }
+  // Anything may be read where the caller asks for no more.
+  EXPECT_NO_THROW(fs_.Open("/dev/zero", Access::kInput));
+}
+
+// A FIFO destination whose reader takes nothing fails once no byte has gone
+// for the limit; a reader that keeps taking, however slowly, gets it all.
+TEST_F(PosixFileSystemTest, AWriteThatMakesNoProgressGivesUp) {
+  const std::string fifo = Path("PIPE.BBS");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string data(1 << 20, 'x');
+  {
+    const auto fs = PosixFileSystemWithStallLimit(std::chrono::milliseconds(200));
+    auto file = fs->Open(fifo, Access::kReplace);
+    const auto write = [&] { file->Write(data.data(), data.size()); };
+    EXPECT_EQ(FaultOf(write), pithy::kDeviceTimeout);
+    EXPECT_EQ(DescriptionOf(write),
+              "Destination " + fifo + " took no data for 200 milliseconds: nothing is reading it");
+  }
+  // Empty the pipe of what the first file left in it.
+  char piece[1 << 16];
+  while (read(reader, piece, sizeof piece) > 0) {
+  }
+  {
+    const auto fs = PosixFileSystemWithStallLimit(std::chrono::seconds(2));
+    auto file = fs->Open(fifo, Access::kReplace);
+    std::size_t got = 0;
+    std::thread slow([&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (got < data.size() / 4 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const ssize_t n = read(reader, piece, 16 << 10);
+        if (n > 0) got += static_cast<std::size_t>(n);
+      }
+    });
+    EXPECT_NO_THROW(file->Write(data.data(), data.size() / 4));
+    slow.join();
+    EXPECT_EQ(got, data.size() / 4);
+  }
+  close(reader);
 }
 
 TEST(ConsoleNameTest, ConInAnyCaseAndNothingElse) {

@@ -64,13 +64,13 @@ class HeldFile final : public platform::File {
 }  // namespace
 
 std::unique_ptr<platform::File> DryRunFileSystem::Open(const std::string& name, platform::Access access,
-                                                       platform::Sharing sharing) {
+                                                       platform::Sharing sharing, platform::Accepts accepts) {
   using platform::Access;
   auto held = held_.find(name);
   switch (access) {
     case Access::kInput:
       if (held != held_.end()) return std::make_unique<HeldFile>(name, held->second, false);
-      return disk_.Open(name, access, sharing);
+      return disk_.Open(name, access, sharing, accepts);
     case Access::kOutput:
       // The console channel: what the run shows, it shows.
       if (platform::IsConsoleName(name)) return disk_.Open(name, access, sharing);
@@ -79,7 +79,7 @@ std::unique_ptr<platform::File> DryRunFileSystem::Open(const std::string& name, 
     case Access::kRecord:
       // Read once, as the run finds it; from then on the run's own writes.
       if (held == held_.end()) {
-        held = held_.emplace(name, std::make_shared<std::string>(ReadFromDisk(name, sharing))).first;
+        held = held_.emplace(name, std::make_shared<std::string>(ReadFromDisk(name, sharing, accepts))).first;
       }
       return std::make_unique<HeldFile>(name, held->second, false);
     case Access::kReplace:
@@ -139,10 +139,11 @@ std::string ShownOnTerminal(std::string_view destination, bool utf8) {
   return shown;
 }
 
-std::string DryRunFileSystem::ReadFromDisk(const std::string& name, platform::Sharing sharing) {
+std::string DryRunFileSystem::ReadFromDisk(const std::string& name, platform::Sharing sharing,
+                                           platform::Accepts accepts) {
   std::unique_ptr<platform::File> file;
   try {
-    file = disk_.Open(name, platform::Access::kInput, sharing);
+    file = disk_.Open(name, platform::Access::kInput, sharing, accepts);
   } catch (const Fault& fault) {
     // The real run creates a missing file empty.
     if (fault.code() == kFileNotFound) return {};

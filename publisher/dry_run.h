@@ -22,7 +22,8 @@ class DryRunFileSystem final : public platform::FileSystem {
 
   // The console stays the console; every other file the run writes is held.
   std::unique_ptr<platform::File> Open(const std::string& name, platform::Access access,
-                                       platform::Sharing sharing) override;
+                                       platform::Sharing sharing,
+                                       platform::Accepts accepts = platform::Accepts::kAnyFile) override;
   platform::FileKind KindOf(const std::string& name, bool followLinks) override;
   std::vector<std::string> ListDirectory(const std::string& name) override {
     return disk_.ListDirectory(name);
@@ -41,7 +42,7 @@ class DryRunFileSystem final : public platform::FileSystem {
 
  private:
   // The file's bytes as the disk has them; none for a missing file.
-  std::string ReadFromDisk(const std::string& name, platform::Sharing sharing);
+  std::string ReadFromDisk(const std::string& name, platform::Sharing sharing, platform::Accepts accepts);
 
   platform::FileSystem& disk_;
   std::map<std::string, std::shared_ptr<std::string>> held_;

@@ -81,7 +81,8 @@ int Show(const std::vector<std::string>& words, WordServices& services, std::ost
   // A plain reader: a publisher at work does not keep it out.
   std::unique_ptr<platform::File> file;
   try {
-    file = services.files.Open(kConfigFileName, platform::Access::kInput);
+    file = services.files.Open(kConfigFileName, platform::Access::kInput, platform::Sharing::kShared,
+                               platform::Accepts::kRegularFile);
   } catch (const Fault& fault) {
     if (fault.code() != kFileNotFound) throw;
     err << "pithyset: PITHYDAY.CFG: no such file here; pithyset set or the setup screen creates it\n";

@@ -149,8 +149,8 @@ TEST(TitleScreenTest, TitleTextsUnderTheBorder) {
 // A file system in which every open fails as a file held deny-write does.
 class LockedFileSystem : public platform::FileSystem {
  public:
-  std::unique_ptr<platform::File> Open(const std::string& name, platform::Access,
-                                       platform::Sharing) override {
+  std::unique_ptr<platform::File> Open(const std::string& name, platform::Access, platform::Sharing,
+                                       platform::Accepts) override {
     throw Fault(kPermissionDenied, name);
   }
 };

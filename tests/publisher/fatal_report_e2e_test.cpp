@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,79 @@ TEST(FatalReportE2eTest, FaultsAtTheirSteps) {
     EXPECT_EQ(out.status, 2);
     ExpectReport(out.screen, c.logLine, c.code, c.location, c.description);
   }
+}
+
+// The board's files must be regular files: a FIFO would hold the run (and
+// the board's lock) until some program writes to it, and /dev/zero as the
+// quote file would be searched for ever. Each is refused at the step that
+// opens it; a run that hangs is ended by the test after 20 seconds.
+TEST(FatalReportE2eTest, InputsThatAreNotRegularFilesAreRefused) {
+  const struct {
+    const char* name;
+    std::string fifo;       // the name of the board's FIFO
+    std::string quotePath;  // QuotePath
+    std::string targets;
+    std::string logLine;
+    const char* location;
+    std::string description;
+  } cases[] = {
+      {"configuration", "PITHYDAY.CFG", "QUOTES.TXT", "A.TXT,B.TXT,X\r\n",
+       "pithyday: PITHYDAY.CFG is not a regular file (a FIFO)", "3",
+       "PITHYDAY.CFG is not a regular file (a FIFO)"},
+      {"quote file", "Q.FIFO", "Q.FIFO", "A.TXT,B.TXT,X\r\n",
+       "pithyday: Q.FIFO is not a regular file (a FIFO)", "3C", "Q.FIFO is not a regular file (a FIFO)"},
+      {"quote file /dev/zero", "", "/dev/zero", "A.TXT,B.TXT,X\r\n",
+       "pithyday: /dev/zero is not a regular file (a character device)", "3C",
+       "/dev/zero is not a regular file (a character device)"},
+      {"target list", "PITHYDAY.FIL", "QUOTES.TXT", "",
+       "pithyday: PITHYDAY.FIL is not a regular file (a FIFO)", "70",
+       "PITHYDAY.FIL is not a regular file (a FIFO)"},
+      {"source", "S.FIFO", "QUOTES.TXT", "A.TXT,B.TXT,X\r\nS.FIFO,C.TXT,X\r\n",
+       "pithyday: S.FIFO is not a regular file (a FIFO)", "79", "Unable to open S.FIFO"},
+      {"source /dev/zero", "", "QUOTES.TXT", "/dev/zero,C.TXT,X\r\n",
+       "pithyday: /dev/zero is not a regular file (a character device)", "79", "Unable to open /dev/zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    ConfigRecord record = BoardConfig();
+    record.SetQuotePath(c.quotePath);
+    if (c.fifo != "PITHYDAY.CFG") board.WriteConfig(record);
+    board.Write("QUOTES.TXT", "Q.\r\n\r\n");
+    board.Write("A.TXT", "X\r\n");
+    if (c.fifo != "PITHYDAY.FIL") board.Write("PITHYDAY.FIL", c.targets);
+    if (!c.fifo.empty()) {
+      ASSERT_EQ(mkfifo(board.Path(c.fifo).c_str(), 0644), 0);
+    }
+    const Outcome out = board.RunWithin({}, std::chrono::seconds(20));
+    EXPECT_EQ(out.signal, 0) << "the run did not end by itself";
+    EXPECT_EQ(out.status, 2);
+    ExpectReport(out.screen, c.logLine, kPathFileAccessError, c.location, c.description);
+    if (c.name == std::string("source")) {
+      EXPECT_EQ(board.Read("B.TXT").substr(0, 4), "Q.\r\n") << "the target before";
+    }
+    EXPECT_FALSE(board.Exists("C.TXT"));
+  }
+}
+
+// /dev/null is read as an empty file wherever the board names it.
+TEST(FatalReportE2eTest, DevNullIsAnEmptyInput) {
+  Board board;
+  board.WriteConfig(BoardConfig());
+  board.Write("QUOTES.TXT", "Q.\r\n\r\n");
+  board.Write("PITHYDAY.FIL", "/dev/null,B.TXT,X\r\n");
+  Outcome out = board.Run({});
+  EXPECT_EQ(out.status, 1) << out.screen;
+  EXPECT_NE(out.console.find("File /dev/null is 0 bytes long! Terminating!\r\n"), std::string::npos)
+      << out.console;
+  EXPECT_EQ(board.Read("B.TXT"), "");
+
+  ConfigRecord record = BoardConfig();
+  record.SetQuotePath("/dev/null");
+  board.WriteConfig(record);
+  out = board.Run({});
+  EXPECT_EQ(out.status, 1) << out.screen;
+  EXPECT_NE(out.console.find("No complete quote numbered 1 in /dev/null"), std::string::npos) << out.console;
 }
 
 TEST(FatalReportE2eTest, MissingQuoteFileAndTheDebugWord) {

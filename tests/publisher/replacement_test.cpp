@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -146,6 +147,35 @@ TEST(ReplacementTest, AFifoWithAReaderGetsTheCopy) {
   close(reader);
   got.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
   EXPECT_EQ(got, kComplete);
+  EXPECT_TRUE(S_ISFIFO(LinkStat(board.Path("PIPE.BBS")).st_mode));
+}
+
+// A FIFO whose reader holds it open and never reads takes 64 KB and then
+// nothing: the run gives up 30 seconds after the last byte went, in place of
+// waiting for ever. The test ends the run itself after 90 seconds.
+TEST(ReplacementTest, AFifoWhoseReaderNeverReadsEndsTheRun) {
+  Board board;
+  SetUpBoard(board, "PIPE.BBS");
+  std::string source = "MARK\r\n";
+  while (source.size() < (256 << 10)) source += std::string(78, 'x') + "\r\n";
+  board.Write("A.TXT", source);
+  board.Write("PITHYDAY.FIL", "A.TXT,PIPE.BBS,MARK\r\nA.TXT,AFTER.BBS,MARK\r\n");
+  ASSERT_EQ(mkfifo(board.Path("PIPE.BBS").c_str(), 0666), 0);
+  const int reader = open(board.Path("PIPE.BBS").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome out = board.RunWithin({}, std::chrono::seconds(90));
+  const auto took = std::chrono::steady_clock::now() - start;
+  close(reader);
+  EXPECT_EQ(out.signal, 0) << "the run did not end by itself";
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.screen.substr(0, out.screen.find('\n')),
+            "pithyday: Destination PIPE.BBS took no data for 30 seconds: nothing is reading it");
+  EXPECT_NE(out.screen.find("Internal error number:  47 "), std::string::npos) << out.screen;
+  EXPECT_EQ(Description(out.screen),
+            "Destination PIPE.BBS took no data for 30 seconds: nothing is reading it");
+  EXPECT_GE(took, std::chrono::seconds(29)) << "a reader gets 30 seconds";
+  EXPECT_FALSE(board.Exists("AFTER.BBS"));
   EXPECT_TRUE(S_ISFIFO(LinkStat(board.Path("PIPE.BBS")).st_mode));
 }
 

@@ -53,16 +53,42 @@ Outcome Board::Run(const std::vector<std::string>& args, const std::string& when
 
 Outcome Board::RunWith(const RunOptions& options) const { return Wait(Start(options)); }
 
+namespace {
+
+// libfaketime keeps a shared-memory segment per process and removes it at
+// exit; a killed run cannot, so the test does.
+void RemoveFaketimeFilesOf(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  std::remove(("/dev/shm/faketime_shm_" + id).c_str());
+  std::remove(("/dev/shm/sem.faketime_sem_" + id).c_str());
+}
+
+}  // namespace
+
 Outcome Board::RunKilledAfter(long microseconds) const {
   const StartedRun run = Start(RunOptions{});
   usleep(static_cast<useconds_t>(microseconds));
   kill(-run.pid, SIGKILL);
   Outcome outcome = Wait(run);
-  // libfaketime keeps a shared-memory segment per process and removes it at
-  // exit; a killed run cannot, so the test does.
-  const std::string id = std::to_string(run.pid);
-  std::remove(("/dev/shm/faketime_shm_" + id).c_str());
-  std::remove(("/dev/shm/sem.faketime_sem_" + id).c_str());
+  RemoveFaketimeFilesOf(run.pid);
+  return outcome;
+}
+
+Outcome Board::RunWithin(const RunOptions& options, std::chrono::seconds limit) const {
+  const StartedRun run = Start(options);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  siginfo_t info{};
+  // Looked at without reaping it, so that Wait finds its status.
+  while (waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(-run.pid, SIGKILL);
+      break;
+    }
+    usleep(10000);
+  }
+  Outcome outcome = Wait(run);
+  if (outcome.signal != 0) RemoveFaketimeFilesOf(run.pid);
   return outcome;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ class Board {
   // Starts a run and kills it (SIGKILL, with everything it started) after the
   // given number of microseconds, unless it ended before.
   Outcome RunKilledAfter(long microseconds) const;
+  // A run that may never end by itself: killed, as above, once the limit has
+  // passed (the outcome then has the signal).
+  Outcome RunWithin(const RunOptions& options, std::chrono::seconds limit) const;
 
   // Starts a run in a process group of its own and returns at once.
   StartedRun Start(const RunOptions& options) const;

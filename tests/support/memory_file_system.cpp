@@ -57,7 +57,7 @@ class MemoryFile : public File {
 
 }  // namespace
 
-std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access access, Sharing) {
+std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, Access access, Sharing, Accepts) {
   static int nextHandle = 5;
   if (IsConsoleName(name) && access == Access::kInput)
     return std::make_unique<MemoryFile>(consoleInput, 0, false);

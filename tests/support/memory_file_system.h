@@ -14,8 +14,8 @@ namespace platform {
 // console output and reads what consoleInput holds.
 class MemoryFileSystem : public FileSystem {
  public:
-  std::unique_ptr<File> Open(const std::string& name, Access access,
-                             Sharing sharing = Sharing::kShared) override;
+  std::unique_ptr<File> Open(const std::string& name, Access access, Sharing sharing = Sharing::kShared,
+                             Accepts accepts = Accepts::kAnyFile) override;
   // Directories are the names before a "/" in the names of files.
   FileKind KindOf(const std::string& name, bool followLinks = true) override;
   std::vector<std::string> ListDirectory(const std::string& name) override;

@@ -4,12 +4,14 @@
 // PITHYDAY.CFG.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,9 +48,11 @@ struct Ran {
 
 // Runs pithyset in the directory with the arguments, standard input empty
 // and no controlling terminal, as from cron; the settings ("NAME=VALUE")
-// take the place of the environment's own.
+// take the place of the environment's own. A run that has not ended after
+// the limit is killed, and its status is -1.
 Ran Pithyset(const std::string& dir, const std::vector<std::string>& args,
-             const std::vector<std::string>& settings = {}) {
+             const std::vector<std::string>& settings = {},
+             std::chrono::seconds limit = std::chrono::seconds(60)) {
   std::vector<std::string> environment = settings;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view variable(*e);
@@ -81,7 +85,10 @@ Ran Pithyset(const std::string& dir, const std::vector<std::string>& args,
   Ran ran;
   if (spawned != 0) return ran;
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) kill(-pid, SIGKILL);
+    usleep(10000);
   }
   ran.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   ran.out = capture.Read("out");
@@ -374,6 +381,38 @@ TEST_F(CommandWordsTest, APublisherHoldingTheFileKeepsSetOut) {
   }
   EXPECT_EQ(Run({"set", "QuoteMode=S"}).status, 0);
   EXPECT_EQ(Config()[46], 'S');
+}
+
+// PITHYDAY.CFG and the quote file are read only as regular files: a FIFO in
+// their place is refused at once, where it held the word for ever.
+TEST_F(CommandWordsTest, FilesThatAreNotRegularAreRefused) {
+  const std::string record = PatternRecord("Q.FIFO", kRandomMode);
+  const struct {
+    std::vector<std::string> args;
+    std::string fifo;
+    std::string err;
+  } cases[] = {
+      {{"show"}, "PITHYDAY.CFG", "pithyset: show: PITHYDAY.CFG is not a regular file (a FIFO)\n"},
+      {{"set", "QuoteMode=S"},
+       "PITHYDAY.CFG",
+       "pithyset: set: PITHYDAY.CFG is not a regular file (a FIFO)\n"},
+      {{"reindex"}, "PITHYDAY.CFG", "pithyset: reindex: PITHYDAY.CFG is not a regular file (a FIFO)\n"},
+      {{"reindex"}, "Q.FIFO", "pithyset: reindex: Q.FIFO is not a regular file (a FIFO)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " with " + c.fifo);
+    fs::remove(board_.Path("PITHYDAY.CFG"));
+    fs::remove(board_.Path("Q.FIFO"));
+    if (c.fifo != "PITHYDAY.CFG") board_.Write("PITHYDAY.CFG", record);
+    ASSERT_EQ(mkfifo(board_.Path(c.fifo).c_str(), 0644), 0);
+    const Ran ran = Pithyset(board_.path(), c.args, {}, std::chrono::seconds(20));
+    EXPECT_EQ(ran.status, 2) << "-1: did not end by itself";
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(ran.out, "");
+    if (c.fifo != "PITHYDAY.CFG") {
+      EXPECT_EQ(Config(), record);
+    }
+  }
 }
 
 TEST_F(CommandWordsTest, ReindexPrintsTheCountAndStoresIt) {

@@ -3,7 +3,6 @@
 // bytes of the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,13 +143,13 @@ class PithysetTest : public ::testing::Test {
     return true;
   }
 
-  bool MenuShown() const {
+  bool MenuShown(std::chrono::milliseconds wait = kWait) const {
     return terminal_->WaitFor(
         [](const TerminalHarness& t) {
           return t.TextAt(2, 20, 9) == "Main Menu" && t.TextAt(15, 10, 24) == "Please select option: >>" &&
                  t.TextAt(15, 34, 5) == "     " && t.Cursor() == std::make_pair(15, 34);
         },
-        kWait);
+        wait);
   }
 
   // Title screen, a key, and the main menu waiting for its answer.
@@ -299,19 +298,6 @@ class PithysetTest : public ::testing::Test {
   void TooSmall(int rows, int columns) {
     terminal_->Resize(rows, columns);
     ASSERT_TRUE(terminal_->WaitFor(NoticeShown, kWait)) << terminal_->ScreenText();
-  }
-
-  // The writing end of the pipe, opened once the program holds its reading
-  // end; -1 when it does not within the wait.
-  int PipeWriter(const std::string& name) const {
-    int writer = -1;
-    terminal_->WaitFor(
-        [&](const TerminalHarness&) {
-          writer = open(Path(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-          return writer >= 0;
-        },
-        kWait);
-    return writer;
   }
 
   long Bells() const { return std::count(terminal_->Output().begin(), terminal_->Output().end(), '\a'); }
@@ -538,24 +524,21 @@ TEST_F(PithysetTest, ReindexStoresTheCountAlone) {
   }
 }
 
+// The wait is on the screen before the quote file is opened: a FIFO in its
+// place, which the open refuses at once, leaves it there above the fault line.
 TEST_F(PithysetTest, ReindexShowsItsWaitBeforeItOpensTheQuoteFile) {
-  // A pipe as the quote file holds the program in its open until the test
-  // starts writing.
   ASSERT_EQ(mkfifo(Path("QUOTES.PIP").c_str(), 0600), 0);
   const std::string before = PatternRecord("QUOTES.PIP", kScreenValues);
   Put("PITHYDAY.CFG", before);
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("3\r");
-  ASSERT_TRUE(terminal_->WaitForText(16, 1, "Please wait....", kWait)) << terminal_->ScreenText();
+  EXPECT_EQ(terminal_->WaitExit(kWait), 2) << terminal_->ScreenText();
+  EXPECT_EQ(terminal_->TextAt(16, 1, 15), "Please wait....");
   // The menu left bright white on blue, and no colour is set.
   ExpectColours(16, 1, 15, kWhite, kBlue);
-  const int writer = PipeWriter("QUOTES.PIP");
-  ASSERT_GE(writer, 0);
-  const std::string quotes = "A\r\n\r\nB\r\n\r\nC\r\n";
-  EXPECT_EQ(write(writer, quotes.data(), quotes.size()), static_cast<ssize_t>(quotes.size()));
-  close(writer);
-  ASSERT_NO_FATAL_FAILURE(Exit());
-  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, 3));
+  EXPECT_NE(terminal_->ScreenText().find("QUOTES.PIP is not a regular file (a FIFO)"), std::string::npos)
+      << terminal_->ScreenText();
+  EXPECT_EQ(Get("PITHYDAY.CFG"), before);
 }
 
 // The path the setup screen took for a file that is not there: the screen
@@ -830,38 +813,34 @@ TEST_F(PithysetTest, CtrlLDrawsTheScreenAfreshWhereverKeysAreRead) {
 }
 
 TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
-  // A pipe as the quote file lets the test hold the count in the middle.
-  ASSERT_EQ(mkfifo(Path("QUOTES.PIP").c_str(), 0600), 0);
-  const std::string before = PatternRecord("QUOTES.PIP", kScreenValues);
+  // Holes of a sparse quote file hold the count in the middle: 256 MB of
+  // zero bytes, which hold no line end, take the count a while to read, and
+  // on a busy machine more than the usual wait.
+  // The count tells its progress after each batch of 4096 blocks, and draws
+  // it once a moment has passed since the last time: three batches and then
+  // some come before the first hole, the fourth ends after it, and the fifth
+  // after the second hole.
+  const std::string before = PatternRecord("QUOTES.TXT", kScreenValues);
   Put("PITHYDAY.CFG", before);
+  const auto blocks = [](int count) {
+    std::string quotes;
+    for (int i = 0; i < count; ++i) quotes += "A\r\n\r\n";
+    return quotes;
+  };
+  constexpr off_t kHole = off_t{1} << 28;
+  constexpr auto kHoleWait = 60s;
+  {
+    const int fd = open(Path("QUOTES.TXT").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    off_t at = 0;
+    for (const std::string& part : {blocks(14000), blocks(4096), blocks(4096)}) {
+      ASSERT_EQ(pwrite(fd, part.data(), part.size(), at), static_cast<ssize_t>(part.size()));
+      at += static_cast<off_t>(part.size()) + kHole;
+    }
+    close(fd);
+  }
   ASSERT_NO_FATAL_FAILURE(StartToMenu());
   terminal_->Send("3\r");
-  const int writer = PipeWriter("QUOTES.PIP");
-  ASSERT_GE(writer, 0);
-  // The count starts once the reader has a whole first buffer (64 KB) to
-  // tell the file's line ends by; it tells its progress after each batch of
-  // 4096 blocks, and draws it once a moment has passed since the last time.
-  int fed = 0;
-  auto feed = [&](int blocks) {
-    std::string quotes;
-    for (int i = 0; i < blocks; ++i) quotes += "A\r\n\r\n";
-    std::string_view rest = quotes;
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!rest.empty() && std::chrono::steady_clock::now() < deadline) {
-      const ssize_t n = write(writer, rest.data(), rest.size());
-      if (n > 0) {
-        rest.remove_prefix(static_cast<std::size_t>(n));
-      } else {
-        // The pipe is full until the count reads on.
-        pollfd room{writer, POLLOUT, 0};
-        poll(&room, 1, 50);
-      }
-    }
-    EXPECT_TRUE(rest.empty());
-    fed += blocks;
-  };
-  // Three batches and then some: the count waits for more in its fourth.
-  feed(14000);
   ASSERT_TRUE(terminal_->WaitFor(
       [](const TerminalHarness& t) { return t.RowText(24).find("  quotes so far") != std::string::npos; },
       kWait))
@@ -869,14 +848,7 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
   // The rows above the progress line were sent before it.
   const auto counting = Corner(*terminal_);
   terminal_->Resize(20, 60);
-  // The count finds the window too small when it next draws its progress,
-  // which it does only once the moment has passed: batch after batch until
-  // it does.
-  for (int batch = 0; batch < 4 && !NoticeShown(*terminal_); ++batch) {
-    feed(4096);
-    terminal_->WaitFor(NoticeShown, 500ms);
-  }
-  ASSERT_TRUE(NoticeShown(*terminal_)) << terminal_->ScreenText();
+  ASSERT_TRUE(terminal_->WaitFor(NoticeShown, kHoleWait)) << terminal_->ScreenText();
   terminal_->Resize(25, 80);
   // The rows above the progress line as they were; the count has gone on.
   ASSERT_TRUE(terminal_->WaitFor(
@@ -887,11 +859,11 @@ TEST_F(PithysetTest, AResizeWhileReindexingDrawsTheScreenAfresh) {
         return std::equal(now.begin(), now.begin() + 23, counting.begin()) && text != std::string::npos &&
                text > 0 && std::stol(progress.substr(0, text)) >= 3 * 4096;
       },
-      kWait))
+      kHoleWait))
       << terminal_->ScreenText();
-  close(writer);
+  ASSERT_TRUE(MenuShown(kHoleWait)) << terminal_->ScreenText();
   ASSERT_NO_FATAL_FAILURE(Exit());
-  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, fed));
+  EXPECT_EQ(Get("PITHYDAY.CFG"), WithQuoteCount(before, 14000 + 4096 + 4096));
 }
 
 TEST_F(PithysetTest, AnEntryEditedWithEveryEditingKey) {
