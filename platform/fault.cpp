@@ -1,6 +1,7 @@
 #include "platform/fault.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -15,6 +16,24 @@ Fault Fault::Described(int code, std::string description) {
   fault.description_ = std::move(description);
   return fault;
 }
+
+namespace {
+
+std::string UntrustedText(const std::string& directory, const std::string& owner, unsigned mode) {
+  char bits[8];
+  std::snprintf(bits, sizeof bits, "%04o", mode & 07777u);
+  const bool byRoot = owner == "root";
+  return "refusing to work as root in " + directory + " (owner " + owner + ", mode " + bits +
+         "), which a user other than root can write: run as the board's user instead (the systemd unit, "
+         "runuser -u " +
+         (byRoot ? std::string("USER") : owner) + " --, or " +
+         (byRoot ? std::string("that user's crontab") : "the crontab of " + owner) + ")";
+}
+
+}  // namespace
+
+UntrustedDirectory::UntrustedDirectory(const std::string& directory, const std::string& owner, unsigned mode)
+    : Fault(Described(kPermissionDenied, UntrustedText(directory, owner, mode))) {}
 
 void RaiseFault(int code) {
   if (code < 1 || code > 255) code = kIllegalCall;

@@ -58,6 +58,19 @@ class Fault : public std::runtime_error {
   std::string description_;
 };
 
+// Run as root, the programs that work in a board refuse a directory that a
+// user other than root can write (its owner is not root, or it has group or
+// other write permission): whoever can write there can put a symbolic link in
+// place of a file, and lead root's writes to any file of the system, or its
+// reads to /etc/shadow. Fault 70, with one line that names the directory,
+// its owner and mode, and the fix.
+class UntrustedDirectory : public Fault {
+ public:
+  // The directory as it is to be shown, its owner's name (or number) and its
+  // permission bits.
+  UntrustedDirectory(const std::string& directory, const std::string& owner, unsigned mode);
+};
+
 // Raising a fault by number: a code outside 1..255 becomes kIllegalCall.
 [[noreturn]] void RaiseFault(int code);
 
@@ -84,5 +97,6 @@ using platform::FaultCodeOfErrno;
 using platform::FaultDescription;
 using platform::FaultLine;
 using platform::RaiseFault;
+using platform::UntrustedDirectory;
 
 }  // namespace pithy

@@ -125,9 +125,18 @@ class FileSystem {
   // The full path of the current directory, for lines that tell the sysop
   // where a program ran; "." when the system cannot tell it.
   virtual std::string CurrentDirectory() { return "."; }
+  // Where the file system guards a board (BoardFileSystem) and the program
+  // runs as root: UntrustedDirectory when a user other than root can
+  // write the directory. Everywhere else every directory passes.
+  virtual void RequireTrustedDirectory(const std::string& directory) { (void)directory; }
 };
 
 // The real file system of the process.
 FileSystem& PosixFileSystem();
+// The same, for the programs that work in a board: run as root, it refuses
+// (pithy::UntrustedDirectory) to open a file, or to lock a directory, in a
+// directory that a user other than root can write, and to follow a symbolic
+// link to a file in one.
+FileSystem& BoardFileSystem();
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -534,6 +535,12 @@ Descriptor MakeTemporary(const Calls& calls, const std::string& dir, const std::
 std::unique_ptr<File> OpenInPlace(const Calls& calls, const std::string& name) {
   Descriptor fd = calls.Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
   if (!fd) FailOpen(errno, name);
+  // As in a replacement, the set-user and set-group bits go. Only root
+  // needs this: the system takes them off when another user writes.
+  struct stat st {};
+  if (fstat(fd.get(), &st) == 0 && (st.st_mode & (S_ISUID | S_ISGID)) != 0) {
+    fchmod(fd.get(), st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+  }
   auto file = std::make_unique<PosixFile>(calls, std::move(fd), name);
   file->SyncOnCommit();
   return file;
@@ -654,7 +661,9 @@ std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stal
   // usual bits under the process's umask.
   mode_t mode = 0666;
   if (exists) {
-    mode = old.st_mode & 07777;
+    // Never a set-user or set-group bit: a screen's bytes in place of a
+    // program must not run with its owner's rights.
+    mode = old.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
   } else {
     const mode_t mask = umask(0);
     umask(mask);
@@ -677,15 +686,62 @@ std::unique_ptr<File> OpenReplacement(const Calls& calls, StaleTemporaries& stal
   return file;
 }
 
+// The directory that holds the name.
+std::string DirectoryOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+std::string OwnerName(uid_t owner) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return std::to_string(owner);
+}
+
+// Fails when a user other than root can write the directory. One that cannot
+// be looked at passes: what is opened in it next fails on its own.
+void RequireTrusted(const std::string& directory) {
+  struct stat st {};
+  if (stat(directory.c_str(), &st) != 0) return;
+  if (st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return;
+  char* full = realpath(directory.c_str(), nullptr);
+  const std::string shown = full != nullptr ? full : directory;
+  std::free(full);
+  throw pithy::UntrustedDirectory(shown, OwnerName(st.st_uid), st.st_mode & 07777);
+}
+
+// The directory of the name, and where the name is a symbolic link, the
+// directory of each file that the links lead to, link by link.
+void RequireTrustedPlace(const std::string& name) {
+  std::string at = name;
+  for (int links = 0; links <= 40; ++links) {
+    RequireTrusted(DirectoryOf(at));
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlink(at.c_str(), target.data(), target.size());
+    if (length <= 0) return;
+    target.resize(static_cast<std::size_t>(length));
+    at = target.front() == '/' ? target : DirectoryOf(at) + "/" + target;
+  }
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
-  explicit PosixFileSystem(FaultInjector* injector, std::chrono::milliseconds stallLimit = kStallLimit)
-      : calls_(injector), stallLimit_(stallLimit) {}
+  explicit PosixFileSystem(FaultInjector* injector, std::chrono::milliseconds stallLimit = kStallLimit,
+                           bool guardsBoard = false)
+      : calls_(injector), stallLimit_(stallLimit), guardsBoard_(guardsBoard) {}
 
   std::unique_ptr<File> Open(const std::string& name, Access access, Sharing sharing,
                              Accepts accepts) override {
     if (IsConsoleName(name) && access != Access::kRecord)
       return OpenConsole(calls_, access == Access::kInput);
+    if (Guarding()) RequireTrustedPlace(name);
     if (access == Access::kReplace) return OpenReplacement(calls_, stale_, name, stallLimit_);
     // Opening a FIFO to read it waits for a writer: one that is to be
     // refused must not hold the program first.
@@ -751,6 +807,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   ExclusiveLock LockExclusive(const std::string& name, std::chrono::milliseconds wait) override {
+    if (Guarding()) RequireTrusted(KindOf(name, true) == FileKind::kDirectory ? name : DirectoryOf(name));
     Descriptor fd = calls_.Open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (!fd) {
       if (errno == ENOENT) return {ExclusiveLock::State::kNoFile, nullptr};
@@ -776,10 +833,17 @@ class PosixFileSystem final : public FileSystem {
     return full;
   }
 
+  void RequireTrustedDirectory(const std::string& directory) override {
+    if (Guarding()) RequireTrusted(directory);
+  }
+
  private:
+  bool Guarding() const { return guardsBoard_ && geteuid() == 0; }
+
   Calls calls_;
   StaleTemporaries stale_;
   std::chrono::milliseconds stallLimit_;
+  bool guardsBoard_;
 };
 
 }  // namespace
@@ -790,6 +854,11 @@ std::vector<std::string> FileSystem::ListDirectory(const std::string& name) {
 
 FileSystem& PosixFileSystem() {
   static class PosixFileSystem fs(nullptr);
+  return fs;
+}
+
+FileSystem& BoardFileSystem() {
+  static class PosixFileSystem fs(nullptr, kStallLimit, true);
   return fs;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ namespace platform {
 namespace {
 
 using pithy::test::FaultOf;
+namespace fs = std::filesystem;
 
 // How many descriptors the process has open.
 std::size_t OpenDescriptors() {
@@ -314,6 +316,88 @@ TEST_F(PosixFileSystemTest, AWriteThatMakesNoProgressGivesUp) {
     EXPECT_EQ(got, data.size() / 4);
   }
   close(reader);
+}
+
+// Run as root, the board's file system refuses a directory that another user
+// can write, for the file itself and for every link on the way to it; the
+// plain file system, and any user but root, go on.
+TEST_F(PosixFileSystemTest, RootRefusesDirectoriesThatOthersCanWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root refuses; not run as root";
+  constexpr uid_t kNobody = 65534;
+  const passwd* entry = getpwuid(kNobody);
+  const std::string nobody = entry != nullptr ? entry->pw_name : "65534";
+  const std::string dir = dir_;
+  for (const char* sub : {"users", "shared", "sticky", "root"}) ASSERT_EQ(mkdir(Path(sub).c_str(), 0755), 0);
+  ASSERT_EQ(chown(Path("users").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(Path("shared").c_str(), 0775), 0);
+  ASSERT_EQ(chmod(Path("sticky").c_str(), 01777), 0);
+  for (const char* file : {"users/F", "shared/F", "sticky/F", "root/F"}) std::ofstream(Path(file)) << "x";
+  ASSERT_EQ(symlink("../users/F", Path("root/TO-USERS").c_str()), 0);
+  ASSERT_EQ(symlink("F", Path("root/TO-ROOT").c_str()), 0);
+  ASSERT_EQ(symlink(Path("root/TO-USERS").c_str(), Path("root/CHAIN").c_str()), 0);
+  const auto refusal = [&](const std::string& sub, const std::string& owner, const char* mode) {
+    const std::string user = owner == "root" ? "USER" : owner;
+    return "refusing to work as root in " + dir + "/" + sub + " (owner " + owner + ", mode " + mode +
+           "), which a user other than root can write: run as the board's user instead (the systemd unit, "
+           "runuser -u " +
+           user + " --, or " + (owner == "root" ? "that user's crontab" : "the crontab of " + owner) + ")";
+  };
+  const struct {
+    const char* name;
+    std::string refusal;  // empty: opened
+  } cases[] = {
+      {"users/F", refusal("users", nobody, "0755")},
+      {"users/NEW", refusal("users", nobody, "0755")},
+      {"shared/F", refusal("shared", "root", "0775")},
+      {"sticky/F", refusal("sticky", "root", "1777")},
+      {"root/TO-USERS", refusal("users", nobody, "0755")},
+      {"root/CHAIN", refusal("users", nobody, "0755")},
+      {"root/F", ""},
+      {"root/TO-ROOT", ""},
+  };
+  FileSystem& board = BoardFileSystem();
+  for (const auto& c : cases) {
+    for (const Access access : {Access::kInput, Access::kReplace}) {
+      SCOPED_TRACE(std::string(c.name) + (access == Access::kInput ? " read" : " written"));
+      if (access == Access::kInput && std::string(c.name).ends_with("NEW")) continue;
+      const auto open = [&] { board.Open(Path(c.name), access); };
+      if (c.refusal.empty()) {
+        EXPECT_NO_THROW(open());
+      } else {
+        EXPECT_EQ(FaultOf(open), pithy::kPermissionDenied);
+        EXPECT_EQ(DescriptionOf(open), c.refusal);
+        EXPECT_NO_THROW(fs_.Open(Path(c.name), access)) << "the plain file system opens it";
+      }
+    }
+  }
+  EXPECT_EQ(DescriptionOf([&] { board.RequireTrustedDirectory(Path("users")); }),
+            refusal("users", nobody, "0755"));
+  EXPECT_EQ(DescriptionOf([&] { board.LockExclusive(Path("shared"), std::chrono::milliseconds(0)); }),
+            refusal("shared", "root", "0775"));
+  EXPECT_NO_THROW(board.RequireTrustedDirectory(Path("root")));
+  EXPECT_NO_THROW(fs_.RequireTrustedDirectory(Path("users")));
+  EXPECT_FALSE(fs::exists(Path("users/NEW")));
+}
+
+// A replaced destination never keeps a set-user or set-group bit.
+TEST_F(PosixFileSystemTest, ReplacementDropsTheSetUserAndSetGroupBits) {
+  const struct {
+    mode_t before;
+    mode_t after;
+  } cases[] = {{04755, 0755}, {02755, 0755}, {06775, 0775}, {01755, 01755}, {0640, 0640}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    const std::string name = Path("PROGRAM");
+    std::ofstream(name) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(name.c_str(), c.before), 0);
+    auto file = fs_.Open(name, Access::kReplace);
+    file->Write("screen\r\n", 8);
+    file->Commit();
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after);
+    EXPECT_EQ(Contents(name), "screen\r\n");
+  }
 }
 
 TEST(ConsoleNameTest, ConInAnyCaseAndNothingElse) {

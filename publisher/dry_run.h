@@ -35,6 +35,9 @@ class DryRunFileSystem final : public platform::FileSystem {
     return disk_.LockExclusive(name, wait);
   }
   std::string CurrentDirectory() override { return disk_.CurrentDirectory(); }
+  void RequireTrustedDirectory(const std::string& directory) override {
+    disk_.RequireTrustedDirectory(directory);
+  }
 
   // The bytes the run has written under the name (a replaced file once it is
   // complete); nullptr for a name it has not written.

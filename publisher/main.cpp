@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   // A dry run is the nightly run, which has no command word.
   const pithy::Text command = settings.dryRun ? pithy::Text() : pithy::CommandText(argc, argv);
   try {
-    return pithy::RunPublisher(command, settings, platform::PosixFileSystem(), platform::SystemClock(),
+    return pithy::RunPublisher(command, settings, platform::BoardFileSystem(), platform::SystemClock(),
                                pithy::StandardError());
   } catch (const pithy::CalendarRefusal& refusal) {
     auto screen = pithy::OpenReportScreen(settings.consoleUtf8);

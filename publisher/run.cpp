@@ -47,6 +47,9 @@ int RunPass(RunState& state, const Text& command) {
     if (DesqviewVersion() != -1.0f) state.WriteConsoleBytes(DesqviewLine(DesqviewVersion()));
 
     state.location = Step::kOpenConfig;
+    // Run as root, a board that another user can write is refused before
+    // anything in it is read or written.
+    state.fs.RequireTrustedDirectory(kBoardDirectory);
     LockBoard(state);
     OpenConfig(state.channels, kConfigChannel, platform::Sharing::kDenyWrite);
     state.location = Step::kConfigLength;
@@ -122,6 +125,10 @@ int RunPublisher(const Text& command, const RunSettings& settings, platform::Fil
       restarted = true;
       exhaustedNumber = restart.exhaustedNumber;
       completeQuotes = restart.completeQuotes;
+    } catch (const UntrustedDirectory& refusal) {
+      // A refusal is no fault of the run: one line says what to do.
+      diagnostics.Line("pithyday: " + ShownName(refusal.description()));
+      return kExitStopped;
     } catch (const Fault& fault) {
       const auto screen = OpenReportScreen(settings.consoleUtf8);
       return ReportFatalError(state, fault, *screen);

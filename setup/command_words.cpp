@@ -245,6 +245,11 @@ int RunWord(const std::vector<std::string>& words, WordServices& services, std::
     out << "pithyset " PITHY_VERSION "\n";
     return kWordDone;
   }
+  // Run as root, a board that another user can write is refused before any
+  // word reads or writes in it.
+  if (word == "show" || word == "set" || word == "reindex" || word == kCheckWord) {
+    services.files.RequireTrustedDirectory(".");
+  }
   if (word == "show") return Show(words, services, out, err);
   if (word == "set") return Set(words, services, err);
   if (word == "reindex") return ReindexWord(words, services, out, err);
@@ -263,6 +268,9 @@ int RunCommandWords(const std::vector<std::string>& words, WordServices& service
   } catch (const UsageError& usage) {
     err << "pithyset: " << ShownName(usage.what, services.utf8Reader) << "; " << kUsage << '\n';
     return kWordFault;
+  } catch (const UntrustedDirectory& refusal) {
+    err << "pithyset: " << ShownName(refusal.description(), services.utf8Reader) << '\n';
+    return kWordRefused;
   } catch (const Fault& fault) {
     // What was written stays written; a replacement not yet in place is
     // thrown away with its channel. The fault names a file, which may be
@@ -290,7 +298,7 @@ std::optional<int> RunCommandWord(int argc, char** argv) {
   const std::unique_ptr<platform::KeyboardFlags> flags =
       words.front() == kCheckWord ? platform::SystemKeyboardFlags() : nullptr;
   platform::PosixCommandInterpreter interpreter;
-  WordServices services{platform::PosixFileSystem(), flags.get(), interpreter, platform::SystemClock(),
+  WordServices services{platform::BoardFileSystem(), flags.get(), interpreter, platform::SystemClock(),
                         platform::TerminalIsUtf8()};
   return RunCommandWords(words, services, std::cout, std::cerr);
 }

@@ -19,6 +19,14 @@
 int main(int argc, char** argv) {
   platform::OpenClosedStandardDescriptors();
   if (const std::optional<int> status = pithy::RunCommandWord(argc, argv)) return *status;
+  // Run as root, a board that another user can write is refused before
+  // anything in it is read or written, and before a screen is drawn.
+  try {
+    platform::BoardFileSystem().RequireTrustedDirectory(".");
+  } catch (const pithy::UntrustedDirectory& refusal) {
+    std::cerr << "pithyset: " << pithy::ShownName(refusal.description(), platform::TerminalIsUtf8()) << '\n';
+    return 1;
+  }
   if (!platform::IsTerminal(0) || !platform::IsTerminal(1)) {
     std::cerr << "pithyset: no terminal: the screens need one on standard input and output (the command "
                  "words do not)\n";
@@ -40,7 +48,7 @@ int main(int argc, char** argv) {
     platform::PosixKeyboardInput keyboard(0);
     platform::PosixTerminalWindow window(1);
     pithy::Console console(&screen, &keyboard, platform::TerminalIsUtf8(), &window);
-    pithy::Channels channels(platform::PosixFileSystem());
+    pithy::Channels channels(platform::BoardFileSystem());
     pithy::Utility utility{console, channels, platform::SystemClock()};
     status = pithy::RunUtility(utility, faultLine);
     onScreen = true;

@@ -99,7 +99,8 @@ StartedRun Board::Start(const RunOptions& options) const {
   // wrapper process stands between the test and the run it may kill. The
   // clock runs on from the moment given.
   std::vector<std::string> argv = options.through;
-  const std::vector<std::string> command = test::ProgramCommand(PITHYDAY_BIN, options.args);
+  const std::vector<std::string> command =
+      test::ProgramCommand(options.program.empty() ? PITHYDAY_BIN : options.program, options.args);
   argv.insert(argv.end(), command.begin(), command.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());

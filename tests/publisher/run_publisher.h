@@ -39,6 +39,9 @@ struct RunOptions {
   // the user to run as; empty: started directly. Such a run has the real
   // date.
   std::vector<std::string> through;
+  // The program run in place of pithyday (pithyset, say), with the same
+  // arguments and environment.
+  std::string program;
   // What standard input holds; empty: /dev/null.
   std::string input;
   // Standard input or standard error (0, 2) closed when the run starts.
