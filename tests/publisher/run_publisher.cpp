@@ -144,17 +144,16 @@ StartedRun Board::Start(const RunOptions& options) const {
   run.err = stem + ".stderr";
   run.readsConsole = options.console == ConsoleKind::kFile;
   run.readsScreen = !closes(2);
-  const std::string input = stem + ".stdin";
   if (!options.input.empty()) {
-    std::ofstream(input, std::ios::binary) << options.input;
+    run.in = stem + ".stdin";
+    std::ofstream(run.in, std::ios::binary) << options.input;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (closes(0)) {
     posix_spawn_file_actions_addclose(&actions, 0);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 0, options.input.empty() ? "/dev/null" : input.c_str(),
-                                     O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, run.in.empty() ? "/dev/null" : run.in.c_str(), O_RDONLY, 0);
   }
   int pipeEnds[2] = {-1, -1};
   switch (options.console) {
@@ -196,7 +195,6 @@ StartedRun Board::Start(const RunOptions& options) const {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-  if (!options.input.empty()) std::remove(input.c_str());
   if (rc != 0) throw std::runtime_error("cannot start pithyday");
   return run;
 }
@@ -218,6 +216,9 @@ Outcome Board::Wait(const StartedRun& run) const {
   if (run.readsScreen) outcome.screen = slurp(run.err);
   std::remove(run.out.c_str());
   std::remove(run.err.c_str());
+  // Not before the run has ended: under qemu-user the child opens its
+  // descriptors after posix_spawn has returned.
+  if (!run.in.empty()) std::remove(run.in.c_str());
   return outcome;
 }
 

@@ -53,6 +53,8 @@ struct StartedRun {
   pid_t pid = -1;
   std::string out;
   std::string err;
+  // Standard input's file, when the test gives one; empty for /dev/null.
+  std::string in;
   bool readsConsole = true;
   bool readsScreen = true;
 };
