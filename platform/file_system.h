@@ -77,7 +77,9 @@ class FileLock {
 
 // What asking for a file's exclusive lock gave.
 struct ExclusiveLock {
-  enum class State { kTaken, kNoFile, kBusy };
+  // kNoAccess: the file cannot be opened to be locked (a directory that its
+  // user may enter and write but not read, mode 0333).
+  enum class State { kTaken, kNoFile, kBusy, kNoAccess };
   State state = State::kTaken;
   std::unique_ptr<FileLock> lock;
 };

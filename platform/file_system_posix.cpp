@@ -811,6 +811,7 @@ class PosixFileSystem final : public FileSystem {
     Descriptor fd = calls_.Open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (!fd) {
       if (errno == ENOENT) return {ExclusiveLock::State::kNoFile, nullptr};
+      if (errno == EACCES) return {ExclusiveLock::State::kNoAccess, nullptr};
       FailOpen(errno, name);
     }
     const int handle = fd.get();

@@ -14,18 +14,23 @@ namespace pithy {
 
 namespace {
 
-// One publisher at a time in a board: a second one waits for the first to
-// end, so that two runs give what they would give one after the other. The
-// lock is on the board's directory, the one thing of the board that no
-// program replaces (pithyset renames a new PITHYDAY.CFG into place, and a
-// lock on the old file would keep nobody out of the new one). It is apart
-// from the sharing of PITHYDAY.CFG, so that pithyset keeps working meanwhile.
+// One publisher at a time in a board (see common/board_lock.h): a second one
+// waits for the first to end, so that two runs give what they would give one
+// after the other. It is apart from the sharing of PITHYDAY.CFG, so that the
+// setup screen keeps working meanwhile.
 void LockBoard(RunState& state) {
-  if (state.held.boardLock) return;
+  if (state.held.boardLock || state.held.boardUnlocked) return;
   platform::ExclusiveLock taken = state.fs.LockExclusive(kBoardDirectory, state.settings.lockWait);
   if (taken.state == platform::ExclusiveLock::State::kBusy) {
     state.WriteConsole({kBoardBusyLine});
     throw EndRun{kExitStopped};
+  }
+  // A board that its user may not read cannot be locked; the day's quote
+  // matters more than the lock.
+  if (taken.state == platform::ExclusiveLock::State::kNoAccess) {
+    state.Warn(kBoardUnlockedWarning);
+    state.held.boardUnlocked = true;
+    return;
   }
   state.held.boardLock = std::move(taken.lock);
 }
@@ -134,16 +139,6 @@ int RunPublisher(const Text& command, const RunSettings& settings, platform::Fil
       return ReportFatalError(state, fault, *screen);
     }
   }
-}
-
-std::chrono::milliseconds LockWaitSetting(const char* setting) {
-  if (setting == nullptr || *setting == '\0') return kDefaultLockWait;
-  long long seconds = 0;
-  for (const char* c = setting; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || seconds > 1000000000) return kDefaultLockWait;
-    seconds = seconds * 10 + (*c - '0');
-  }
-  return std::chrono::seconds(seconds);
 }
 
 }  // namespace pithy

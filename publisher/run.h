@@ -18,10 +18,6 @@ namespace pithy {
 int RunPublisher(const Text& command, const RunSettings& settings, platform::FileSystem& fs,
                  platform::Clock& clock, Diagnostics& diagnostics);
 
-// The wait that the setting PITHYDAY_LOCK_WAIT asks for: a whole number of
-// seconds; unset, or anything else, is the default of 60 seconds.
-std::chrono::milliseconds LockWaitSetting(const char* setting);
-
 // The lines of the usage request.
 inline constexpr const char* kUsageLines[] = {
     "Adds quote of the day to specified files",
@@ -71,8 +67,6 @@ inline constexpr char kHelpText[] =
 
 inline constexpr char kVersionText[] = "pithyday " PITHY_VERSION "\n";
 
-// The board is the current directory.
-inline constexpr char kBoardDirectory[] = ".";
 inline constexpr char kBoardBusyLine[] = "Another PITHYDAY is running in this directory! Terminating!";
 
 }  // namespace pithy

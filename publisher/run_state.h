@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/board_lock.h"
 #include "common/channels.h"
 #include "common/config_record.h"
 #include "common/random.h"
@@ -31,9 +32,6 @@ constexpr int kTargetListChannel = 3;
 constexpr int kConsoleChannel = 10;
 
 inline constexpr char kTargetListName[] = "PITHYDAY.FIL";
-
-// How long a run waits for another publisher of the board to end.
-constexpr std::chrono::milliseconds kDefaultLockWait = std::chrono::seconds(60);
 
 // What a run takes from its environment: the same on every pass.
 struct RunSettings {
@@ -97,6 +95,8 @@ struct RunState {
   struct Held {
     // Keeps other publishers out of the board until the process ends.
     std::unique_ptr<platform::FileLock> boardLock;
+    // The board could not be locked, and the warning has been given.
+    bool boardUnlocked = false;
     // The console failed and has been given up.
     bool consoleLost = false;
   } held;

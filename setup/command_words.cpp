@@ -1,5 +1,6 @@
 #include "setup/command_words.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -109,6 +110,26 @@ int Show(const std::vector<std::string>& words, WordServices& services, std::ost
   return kWordDone;
 }
 
+// A word that changes the board holds the board's lock while it does, as a
+// publisher holds it for its run: neither meets PITHYDAY.CFG held by the
+// other. False, after one line, when another program still holds the board
+// once the wait is over; a board that cannot be read goes without the lock.
+bool HoldBoard(const std::string& word, WordServices& services, std::ostream& err,
+               std::unique_ptr<platform::FileLock>& lock) {
+  platform::ExclusiveLock taken = services.files.LockExclusive(kBoardDirectory, services.lockWait);
+  if (taken.state == platform::ExclusiveLock::State::kBusy) {
+    err << "pithyset: " << word << ": another pithyday or pithyset was still at work in this directory after "
+        << std::chrono::duration_cast<std::chrono::seconds>(services.lockWait).count()
+        << " seconds (PITHYDAY_LOCK_WAIT): nothing was changed\n";
+    return false;
+  }
+  if (taken.state == platform::ExclusiveLock::State::kNoAccess) {
+    err << "pithyset: warning: " << kBoardUnlockedWarning << '\n';
+  }
+  lock = std::move(taken.lock);
+  return true;
+}
+
 int Set(const std::vector<std::string>& words, WordServices& services, std::ostream& err) {
   if (words.size() < 2) throw UsageError{"set needs at least one NAME=VALUE"};
   // Every value is judged before the file is touched: one refusal and
@@ -141,10 +162,12 @@ int Set(const std::vector<std::string>& words, WordServices& services, std::ostr
   }
   if (refused) return kWordRefused;
 
+  std::unique_ptr<platform::FileLock> lock;
+  if (!HoldBoard(words.front(), services, err, lock)) return kWordRefused;
   Channels channels(services.files);
   // Opened as the setup screen opens it, which creates a missing file and
-  // fails (kPermissionDenied) while a publisher holds it. It stays open until the new
-  // file is in place, so no publisher starts on it in between.
+  // fails (kPermissionDenied) while a program without the board's lock
+  // holds it. It stays open until the new file is in place.
   OpenConfig(channels, kConfigChannel);
   ConfigRecord record;
   const std::uint64_t length = channels.Length(kConfigChannel);
@@ -177,6 +200,8 @@ int Set(const std::vector<std::string>& words, WordServices& services, std::ostr
 int ReindexWord(const std::vector<std::string>& words, WordServices& services, std::ostream& out,
                 std::ostream& err) {
   NoArguments(words);
+  std::unique_ptr<platform::FileLock> lock;
+  if (!HoldBoard(words.front(), services, err, lock)) return kWordRefused;
   Channels channels(services.files);
   ConfigRecord record;
   const std::optional<long> count = CountAndStoreQuotes(channels, record, [](long) {});
@@ -298,8 +323,12 @@ std::optional<int> RunCommandWord(int argc, char** argv) {
   const std::unique_ptr<platform::KeyboardFlags> flags =
       words.front() == kCheckWord ? platform::SystemKeyboardFlags() : nullptr;
   platform::PosixCommandInterpreter interpreter;
-  WordServices services{platform::BoardFileSystem(), flags.get(), interpreter, platform::SystemClock(),
-                        platform::TerminalIsUtf8()};
+  WordServices services{platform::BoardFileSystem(),
+                        flags.get(),
+                        interpreter,
+                        platform::SystemClock(),
+                        platform::TerminalIsUtf8(),
+                        LockWaitSetting(std::getenv("PITHYDAY_LOCK_WAIT"))};
   return RunCommandWords(words, services, std::cout, std::cerr);
 }
 

@@ -2,11 +2,13 @@
 // show, set, reindex and check, and --help and --version.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/board_lock.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
 #include "platform/file_system.h"
@@ -31,6 +33,8 @@ struct WordServices {
   // Whoever reads the lines takes UTF-8 (the locale says so): names, words
   // and values are shown without C1 controls as well.
   bool utf8Reader = false;
+  // How long set and reindex wait for the board's lock (PITHYDAY_LOCK_WAIT).
+  std::chrono::milliseconds lockWait = kDefaultLockWait;
 };
 
 // Runs the word that words begins with, with its arguments; results on out,

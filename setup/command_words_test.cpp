@@ -41,7 +41,7 @@ struct Words {
   int Run(std::vector<std::string> words) {
     out.str("");
     err.str("");
-    WordServices services{fs, &flags, interpreter, clock};
+    WordServices services{fs, &flags, interpreter, clock, false, lockWait};
     return RunCommandWords(words, services, out, err);
   }
   std::string& Config() { return fs.files[kConfigFileName]; }
@@ -51,6 +51,7 @@ struct Words {
   platform::FakeKeyboardFlags flags{0xC1};
   platform::FakeCommandInterpreter interpreter;
   SteppingClock clock;
+  std::chrono::milliseconds lockWait = std::chrono::seconds(7);
   std::ostringstream out;
   std::ostringstream err;
 };
@@ -284,6 +285,65 @@ TEST(CommandWordsTest, CheckReportsEachStage) {
       EXPECT_EQ(words.flags.flags, 0);
     }
   }
+}
+
+// set and reindex hold the board's lock, waiting as long as PITHYDAY_LOCK_WAIT
+// says; show and check only read, and do not ask for it. A board still held
+// after the wait is one line and status 1, with nothing changed; a board
+// whose lock cannot be taken is changed after one warning.
+TEST(CommandWordsTest, SetAndReindexHoldTheBoardsLock) {
+  const std::string before = test::WithQuoteCount(PatternRecord("QUOTES.TXT", {.quoteMode = 'R'}), 9);
+  const struct {
+    std::vector<std::string> words;
+    platform::ExclusiveLock::State state;
+    int status;
+    std::string err;
+    bool changed;
+  } cases[] = {
+      {{"set", "LastQuote=5"},
+       platform::ExclusiveLock::State::kBusy,
+       1,
+       "pithyset: set: another pithyday or pithyset was still at work in this directory after 7 seconds "
+       "(PITHYDAY_LOCK_WAIT): nothing was changed\n",
+       false},
+      {{"reindex"},
+       platform::ExclusiveLock::State::kBusy,
+       1,
+       "pithyset: reindex: another pithyday or pithyset was still at work in this directory after 7 seconds "
+       "(PITHYDAY_LOCK_WAIT): nothing was changed\n",
+       false},
+      {{"set", "LastQuote=5"},
+       platform::ExclusiveLock::State::kNoAccess,
+       0,
+       std::string("pithyset: warning: ") + kBoardUnlockedWarning + "\n",
+       true},
+      {{"reindex"},
+       platform::ExclusiveLock::State::kNoAccess,
+       0,
+       std::string("pithyset: warning: ") + kBoardUnlockedWarning + "\n",
+       true},
+      {{"set", "LastQuote=5"}, platform::ExclusiveLock::State::kTaken, 0, "", true},
+      {{"reindex"}, platform::ExclusiveLock::State::kTaken, 0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.front() + " " + std::to_string(static_cast<int>(c.state)));
+    Words words;
+    words.fs.lockState = c.state;
+    words.Config() = before;
+    words.fs.files["QUOTES.TXT"] = "A\r\n\r\n";
+    EXPECT_EQ(words.Run(c.words), c.status);
+    EXPECT_EQ(words.err.str(), c.err);
+    EXPECT_EQ(words.Config() != before, c.changed);
+    ASSERT_EQ(words.fs.lockAsks.size(), 1u);
+    EXPECT_EQ(words.fs.lockAsks[0].first, ".");
+    EXPECT_EQ(words.fs.lockAsks[0].second, std::chrono::seconds(7));
+  }
+  Words words;
+  words.fs.lockState = platform::ExclusiveLock::State::kBusy;
+  words.Config() = before;
+  EXPECT_EQ(words.Run({"show"}), 0);
+  EXPECT_EQ(words.Run({"check"}), 0);
+  EXPECT_TRUE(words.fs.lockAsks.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +155,104 @@ TEST(ConcurrencyTest, ARunWaitsForTheBoardToBeFree) {
   EXPECT_EQ(out.status, 0) << out.screen;
   EXPECT_EQ(board.ReadConfig().LastQuote(), 4);
   EXPECT_EQ(board.Read(Destination(kTargets - 1)), Published(4));
+}
+
+// pithyset's set and reindex started while a publisher runs wait for it,
+// and the publisher started while they run waits for them: neither ends in
+// a fault on PITHYDAY.CFG, and every run publishes.
+TEST(ConcurrencyTest, CommandWordsAndThePublisherFollowEachOther) {
+  for (const std::string word : {"set", "reindex"}) {
+    int faults = 0;
+    for (int pair = 0; pair < 25; ++pair) {
+      SCOPED_TRACE(word + " " + std::to_string(pair));
+      Board board;
+      SetUpBoard(board, 3);
+      RunOptions publisher;
+      RunOptions pithyset;
+      pithyset.program = PITHYSET_BIN;
+      pithyset.args = word == "set" ? std::vector<std::string>{"set", "IncludeCalendar=Y"}
+                                    : std::vector<std::string>{"reindex"};
+      const StartedRun first = board.Start(pair % 2 == 0 ? publisher : pithyset);
+      const StartedRun second = board.Start(pair % 2 == 0 ? pithyset : publisher);
+      const Outcome a = board.Wait(first);
+      const Outcome b = board.Wait(second);
+      const Outcome& run = pair % 2 == 0 ? a : b;
+      const Outcome& set = pair % 2 == 0 ? b : a;
+      EXPECT_EQ(run.status, 0) << run.screen;
+      EXPECT_EQ(set.status, 0) << set.screen;
+      faults += run.status == 2 ? 1 : 0;
+      EXPECT_EQ(board.ReadConfig().LastQuote(), 4);
+      EXPECT_EQ(board.Read(Destination(kTargets - 1)), Published(4));
+    }
+    EXPECT_EQ(faults, 0) << word;
+  }
+}
+
+// A word that finds the board still held after PITHYDAY_LOCK_WAIT seconds
+// says so in one line and changes nothing; one that the board is let go for
+// within the wait does its work.
+TEST(ConcurrencyTest, ACommandWordWaitsForTheBoard) {
+  for (const std::string word : {"set", "reindex"}) {
+    SCOPED_TRACE(word);
+    Board board;
+    SetUpBoard(board, 3);
+    const std::string config = board.Read("PITHYDAY.CFG");
+    RunOptions options;
+    options.program = PITHYSET_BIN;
+    options.args =
+        word == "set" ? std::vector<std::string>{"set", "LastQuote=0"} : std::vector<std::string>{"reindex"};
+    options.env["PITHYDAY_LOCK_WAIT"] = "1";
+    {
+      FlockHolder holder(board.dir(), "60");
+      ASSERT_TRUE(holder.started());
+      const Outcome out = board.RunWith(options);
+      EXPECT_EQ(out.status, 1);
+      EXPECT_EQ(out.screen, "pithyset: " + word +
+                                ": another pithyday or pithyset was still at work in this directory after 1 "
+                                "seconds (PITHYDAY_LOCK_WAIT): nothing was changed\n");
+      EXPECT_EQ(out.console, "");
+      EXPECT_EQ(board.Read("PITHYDAY.CFG"), config);
+    }
+    FlockHolder briefly(board.dir(), "0.3");
+    ASSERT_TRUE(briefly.started());
+    options.env["PITHYDAY_LOCK_WAIT"] = "30";
+    const Outcome out = board.RunWith(options);
+    EXPECT_EQ(out.status, 0) << out.screen;
+    EXPECT_NE(board.Read("PITHYDAY.CFG"), config);
+  }
+}
+
+// A board that its user may enter and write but not read (mode 0333) cannot
+// be locked: the publisher and the words work without the lock, after one
+// warning, where the publisher ended in fault 70.
+TEST(ConcurrencyTest, ABoardThatCannotBeReadIsWorkedWithoutTheLock) {
+  Board board;
+  SetUpBoard(board, 3);
+  RunOptions publisher;
+  if (geteuid() == 0) {
+    // Root reads any directory: the board's user does the runs.
+    ASSERT_EQ(chown(board.dir().c_str(), 65534, 65534), 0);
+    for (const char* name : {"PITHYDAY.CFG", "PITHYDAY.FIL", "QUOTES.TXT", "A.TXT"}) {
+      ASSERT_EQ(chown(board.Path(name).c_str(), 65534, 65534), 0);
+    }
+    publisher.through = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  ASSERT_EQ(chmod(board.dir().c_str(), 0333), 0);
+  const std::string warning =
+      "warning: the board directory cannot be read, so it is not locked: programs that change the board at "
+      "the same time are not kept apart\n";
+  const Outcome out = board.RunWith(publisher);
+  EXPECT_EQ(out.status, 0) << out.screen;
+  EXPECT_EQ(out.screen, "pithyday: " + warning);
+  EXPECT_EQ(board.Read(Destination(0)), Published(4));
+  RunOptions set = publisher;
+  set.program = PITHYSET_BIN;
+  set.args = {"set", "LastQuote=0"};
+  const Outcome word = board.RunWith(set);
+  EXPECT_EQ(word.status, 0) << word.screen;
+  EXPECT_EQ(word.screen, "pithyset: " + warning);
+  ASSERT_EQ(chmod(board.dir().c_str(), 0755), 0);
+  EXPECT_EQ(board.ReadConfig().LastQuote(), 0);
 }
 
 }  // namespace

@@ -200,6 +200,12 @@ TEST(FaultInjectionTest, EveryFailurePointOfAThreeTargetRun) {
           EXPECT_EQ(result.screen, std::string("pithyday: warning: cannot write to the console: ") +
                                        std::strerror(err) + "\n");
           EXPECT_EQ(complete, 3);
+        } else if (call == FileCall::kOpen && injector.failed == "." && err == EACCES) {
+          // A board that cannot be opened to be locked is published without
+          // the lock, after one warning.
+          EXPECT_EQ(result.status, 0) << result.screen;
+          EXPECT_EQ(result.screen, std::string("pithyday: warning: ") + kBoardUnlockedWarning + "\n");
+          EXPECT_EQ(complete, 3);
         } else if (temporary && err == EACCES) {
           // No temporary may be made beside the destination: it is written
           // in place.

@@ -99,4 +99,10 @@ std::vector<std::string> MemoryFileSystem::ListDirectory(const std::string& name
   return names;
 }
 
+ExclusiveLock MemoryFileSystem::LockExclusive(const std::string& name, std::chrono::milliseconds wait) {
+  lockAsks.emplace_back(name, wait);
+  if (lockState != ExclusiveLock::State::kTaken) return {lockState, nullptr};
+  return {lockState, std::make_unique<FileLock>()};
+}
+
 }  // namespace platform

@@ -1,9 +1,11 @@
 // The in-memory disk of the unit tests.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -19,6 +21,10 @@ class MemoryFileSystem : public FileSystem {
   // Directories are the names before a "/" in the names of files.
   FileKind KindOf(const std::string& name, bool followLinks = true) override;
   std::vector<std::string> ListDirectory(const std::string& name) override;
+  // Answers every ask with lockState, and notes the name and the wait.
+  ExclusiveLock LockExclusive(const std::string& name, std::chrono::milliseconds wait) override;
+  ExclusiveLock::State lockState = ExclusiveLock::State::kTaken;
+  std::vector<std::pair<std::string, std::chrono::milliseconds>> lockAsks;
   std::map<std::string, std::string> files;
   std::string console;
   std::string consoleInput;
