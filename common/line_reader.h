@@ -48,8 +48,8 @@ class LineReader {
   // pieces as a read gives them; 0 when none are left, or when the data ended
   // without a byte 26.
   std::size_t ReadAfterData(char* buffer, std::size_t size);
-  // The next line; fault 62 when at the end, fault 14 when the line is longer
-  // than a text can be.
+  // The next line; kInputPastEnd when at the end, kOutOfTextSpace when the
+  // line is longer than a text can be.
   Text ReadLine();
   // The same into a text the caller keeps, whose room then serves line after
   // line.

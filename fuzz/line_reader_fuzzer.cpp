@@ -108,8 +108,8 @@ bool SameBlocks(const LineReader::Blocks& a, const LineReader::Blocks& b) {
   return a.closed == b.closed && a.overLimit == b.overLimit && a.trailing == b.trailing;
 }
 
-// Every line read alike, one read more is fault 62, and what follows the
-// data is the rest of the file from its first byte 26, nothing lost.
+// Every line read alike, one read more is kInputPastEnd, and what follows
+// the data is the rest of the file from its first byte 26, nothing lost.
 void CheckLines(const std::string& file, const Delivery& delivery, const Plain& plain) {
   Reading reading(file, delivery);
   LineReader& reader = reading.reader;
@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s == 0) s = LineReader::kBufferSize;
   }
   const std::string steps = input.Take(input.Byte() % 32 * 2);
-  const std::string file = (settings & 16) != 0 ? fuzz::Inflate(input.Rest(), 72 * 1024) : input.Rest();
+  const std::string file = input.File((settings & 16) != 0, 72 * 1024);
 
   Plain plain{fuzz::NaiveLines(file)};
   // Texts end at 32767 bytes; longer lines are the limit's business, not the

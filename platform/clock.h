@@ -22,7 +22,7 @@ class Clock {
 using ClockReading = int (*)(clockid_t, timespec*);
 
 // The local clock from the system's real-time clock. A reading the system
-// cannot give (past January 2038 with a 32-bit time_t) is fault 6, never
+// cannot give (past January 2038 with a 32-bit time_t) is kOverflow, never
 // the start of 1970. Another reading is for tests.
 class PosixClock final : public Clock {
  public:

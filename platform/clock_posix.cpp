@@ -11,7 +11,7 @@ LocalTime PosixClock::Now() {
   timespec now{};
   tm local{};
   if (reading_(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local) == nullptr) {
-    throw pithy::Fault(pithy::kOverflow, "system clock", errno);
+    throw Fault(kOverflow, "system clock", errno);
   }
   double seconds =
       local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) / 1e9;

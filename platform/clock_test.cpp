@@ -69,8 +69,8 @@ TEST(PosixClockTest, AReadingTheSystemCannotGiveIsAFaultNot1969) {
   try {
     clock.Now();
     ADD_FAILURE() << "no fault";
-  } catch (const pithy::Fault& fault) {
-    EXPECT_EQ(fault.code(), pithy::kOverflow);
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.code(), kOverflow);
     EXPECT_EQ(fault.systemError(), EOVERFLOW);
   }
 }

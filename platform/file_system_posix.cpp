@@ -50,9 +50,7 @@ constexpr std::size_t kUniqueLength = 6;
 
 constexpr std::chrono::milliseconds kLockPoll{50};
 
-[[noreturn]] void Fail(int err, const std::string& name) {
-  throw pithy::Fault(pithy::FaultCodeOfErrno(err), name, err);
-}
+[[noreturn]] void Fail(int err, const std::string& name) { throw Fault(FaultCodeOfErrno(err), name, err); }
 
 // An offset of the file as the system calls take it: one past what the
 // build's off_t holds cannot be reached.
@@ -152,7 +150,7 @@ int OpenErrno(int err, const std::string& name) {
 // A failed open: the fault code tells a missing directory from a missing
 // file; the system's own error stays with the fault for its text.
 [[noreturn]] void FailOpen(int err, const std::string& name) {
-  throw pithy::Fault(pithy::FaultCodeOfErrno(OpenErrno(err, name)), name, err);
+  throw Fault(FaultCodeOfErrno(OpenErrno(err, name)), name, err);
 }
 
 // True when the name still leads to the open file, and not to another one
@@ -392,7 +390,7 @@ class PosixFile : public File {
   void CheckNotCutShort() {
     struct stat st {};
     if (fstat(fd_.get(), &st) != 0) Fail(errno, name_);
-    if (st.st_size < sizeAtOpen_) throw pithy::Fault(pithy::kDeviceIoError, name_);
+    if (st.st_size < sizeAtOpen_) throw Fault(kDeviceIoError, name_);
   }
 
   void CloseDescriptor() {
@@ -434,7 +432,7 @@ std::unique_ptr<File> OpenConsole(const Calls& calls, bool input) {
   // A standard output that cannot be written fails every write as a closed
   // one does; the same goes for a standard input that cannot be read.
   if (flags < 0 || (flags & O_ACCMODE) == (input ? O_WRONLY : O_RDONLY)) {
-    throw pithy::Fault(pithy::kDeviceUnavailable, "CON", flags < 0 ? errno : EBADF);
+    throw Fault(kDeviceUnavailable, "CON", flags < 0 ? errno : EBADF);
   }
   auto file = std::make_unique<PosixFile>(calls, Descriptor(), "CON");
   file->UseConsole(fd);
@@ -552,8 +550,8 @@ std::unique_ptr<File> OpenInPlace(const Calls& calls, const std::string& name) {
 std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& given, const std::string& name,
                                      mode_t type, std::chrono::milliseconds stallLimit) {
   if (S_ISSOCK(type)) {
-    throw pithy::Fault::Described(pithy::kDeviceUnavailable,
-                                  "Destination " + given + " is a socket, which cannot be written");
+    throw Fault::Described(kDeviceUnavailable,
+                           "Destination " + given + " is a socket, which cannot be written");
   }
   // Opening a FIFO for writing waits for a reader; a nightly job must not
   // wait for one forever.
@@ -561,8 +559,8 @@ std::unique_ptr<File> OpenNotRegular(const Calls& calls, const std::string& give
   Descriptor fd = calls.Open(name, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
   if (!fd) {
     if (fifo && errno == ENXIO) {
-      throw pithy::Fault::Described(pithy::kDeviceUnavailable,
-                                    "Destination " + given + " is a FIFO that no program is reading");
+      throw Fault::Described(kDeviceUnavailable,
+                             "Destination " + given + " is a FIFO that no program is reading");
     }
     Fail(errno, name);
   }
@@ -593,8 +591,8 @@ bool IsDevNull(const struct stat& st) { return S_ISCHR(st.st_mode) && st.st_rdev
   std::string target(PATH_MAX, '\0');
   const ssize_t length = readlink(link.c_str(), target.data(), target.size());
   target.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-  throw pithy::Fault::Described(pithy::kFileNotFound, "Destination " + link + " is a symbolic link to " +
-                                                          target + ", which does not exist");
+  throw Fault::Described(
+      kFileNotFound, "Destination " + link + " is a symbolic link to " + target + ", which does not exist");
 }
 
 // The file a replacement of the given name replaces, and what is there now.
@@ -774,7 +772,7 @@ class PosixFileSystem final : public FileSystem {
     const bool denies = sharing == Sharing::kDenyWrite;
     if ((writes && !TakeShared(handle, kWriterByte)) || (denies && !TakeShared(handle, kDenyByte)) ||
         (writes && LockedByOthers(handle, kDenyByte)) || (denies && LockedByOthers(handle, kWriterByte))) {
-      throw pithy::Fault(pithy::kPermissionDenied, name);
+      throw Fault(kPermissionDenied, name);
     }
     return file;
   }
@@ -850,7 +848,7 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 std::vector<std::string> FileSystem::ListDirectory(const std::string& name) {
-  throw pithy::Fault(pithy::kPathFileAccessError, name);
+  throw Fault(kPathFileAccessError, name);
 }
 
 FileSystem& PosixFileSystem() {

@@ -70,10 +70,10 @@ class PosixFileSystemTest : public ::testing::Test {
 };
 
 TEST_F(PosixFileSystemTest, OpenFailuresMapToFaultCodes) {
-  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("missing"), Access::kInput); }), pithy::kFileNotFound);
-  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("nodir/file"), Access::kInput); }), pithy::kPathNotFound);
-  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("nodir/file"), Access::kReplace); }), pithy::kPathNotFound);
-  EXPECT_EQ(FaultOf([&] { fs_.Open(dir_, Access::kInput); }), pithy::kPathFileAccessError);
+  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("missing"), Access::kInput); }), kFileNotFound);
+  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("nodir/file"), Access::kInput); }), kPathNotFound);
+  EXPECT_EQ(FaultOf([&] { fs_.Open(Path("nodir/file"), Access::kReplace); }), kPathNotFound);
+  EXPECT_EQ(FaultOf([&] { fs_.Open(dir_, Access::kInput); }), kPathFileAccessError);
 }
 
 // A program holding the file deny-write keeps writers out, and a deny-write
@@ -82,16 +82,14 @@ TEST_F(PosixFileSystemTest, DenyWriteSharing) {
   const std::string cfg = Path("PITHYDAY.CFG");
   {
     auto publisher = fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite);
-    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord); }), pithy::kPermissionDenied);
-    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite); }),
-              pithy::kPermissionDenied);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord); }), kPermissionDenied);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite); }), kPermissionDenied);
     EXPECT_NO_THROW(fs_.Open(cfg, Access::kInput));
   }
   {
     auto utility = fs_.Open(cfg, Access::kRecord);
-    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite); }),
-              pithy::kPermissionDenied);
-    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kInput, Sharing::kDenyWrite); }), pithy::kPermissionDenied);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite); }), kPermissionDenied);
+    EXPECT_EQ(FaultOf([&] { fs_.Open(cfg, Access::kInput, Sharing::kDenyWrite); }), kPermissionDenied);
   }
   EXPECT_NO_THROW(fs_.Open(cfg, Access::kRecord, Sharing::kDenyWrite)) << "released on close";
 }
@@ -201,7 +199,7 @@ TEST_F(PosixFileSystemTest, SameFileThroughLinks) {
   EXPECT_FALSE(file->SameFileAs(Path("other")));
 }
 
-// A file cut short while it is read ends in fault 57, wherever the cut
+// A file cut short while it is read ends in kDeviceIoError, wherever the cut
 // falls: ahead of the reading, which then meets the new end early, or behind
 // it. A file that grew, and a device whose size says nothing, end as usual.
 TEST_F(PosixFileSystemTest, AFileCutShortUnderTheReadingIsFault57AtItsEnd) {
@@ -224,7 +222,7 @@ TEST_F(PosixFileSystemTest, AFileCutShortUnderTheReadingIsFault57AtItsEnd) {
     const int code = FaultOf([&] {
       while (const std::size_t n = file->Read(buffer, sizeof buffer)) got += n;
     });
-    EXPECT_EQ(code, c.cut >= 0 ? pithy::kDeviceIoError : 0) << c.name;
+    EXPECT_EQ(code, c.cut >= 0 ? kDeviceIoError : 0) << c.name;
     if (c.cut < 0) {
       EXPECT_EQ(got, size + 4) << c.name;
     }

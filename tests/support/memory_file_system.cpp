@@ -32,7 +32,7 @@ class MemoryFile : public File {
     std::string& bytes = Contents();
     // A disk in memory is full where memory ends (on a 32-bit system, at
     // 4 GB at most).
-    if (offset > bytes.max_size() - size) throw pithy::Fault(pithy::kDiskFull);
+    if (offset > bytes.max_size() - size) throw Fault(kDiskFull);
     const std::size_t start = static_cast<std::size_t>(offset);
     if (bytes.size() < start + size) bytes.resize(start + size, '\0');
     std::memcpy(bytes.data() + start, data, size);
