@@ -53,7 +53,8 @@ class PiecesFile : public platform::File {
   std::size_t at_ = 0;
 };
 
-// Reads every line of the bytes, then checks that one more read is fault 62.
+// Reads every line of the bytes, then checks that one more read is
+// kInputPastEnd.
 std::vector<Text> ReadAll(const std::string& bytes) {
   platform::MemoryFileSystem fs;
   fs.files["f"] = bytes;
@@ -225,8 +226,7 @@ class ReferenceLines {
   bool AtEnd() const { return at_ >= bytes_.size(); }
   std::string Next() {
     const std::size_t cr = bytes_.find(end_, at_);
-    const std::string line(
-        bytes_.substr(at_, cr == std::string_view::npos ? std::string_view::npos : cr - at_));
+    std::string line(bytes_.substr(at_, cr == std::string_view::npos ? std::string_view::npos : cr - at_));
     at_ = cr == std::string_view::npos ? bytes_.size() : cr + 1;
     if (end_ == '\r' && at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
     return line;

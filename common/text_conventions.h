@@ -84,16 +84,17 @@ Text ShownName(std::string_view name, bool utf8Reader = false);
 // --- Writes -----------------------------------------------------------------
 
 // One item of a write: a text byte for byte, or a number in its item form
-// (its number text and one trailing blank).
+// (its number text and one trailing blank). The constructors are implicit on
+// purpose: a write lists its items inline, {"Quote number:", number, ...}.
 class Item {
  public:
-  Item(std::string_view text) : bytes_(text) {}               // NOLINT: items are written inline
-  Item(const char* text) : bytes_(text) {}                    // NOLINT
-  Item(const Text& text) : bytes_(text) {}                    // NOLINT
-  Item(int value) : bytes_(NumberText(value) + " ") {}        // NOLINT
-  Item(long value) : bytes_(NumberText(value) + " ") {}       // NOLINT
-  Item(long long value) : bytes_(NumberText(value) + " ") {}  // NOLINT
-  Item(float value) : bytes_(RealText(value) + " ") {}        // NOLINT
+  Item(std::string_view text) : bytes_(text) {}
+  Item(const char* text) : bytes_(text) {}
+  Item(const Text& text) : bytes_(text) {}
+  Item(int value) : bytes_(NumberText(value) + " ") {}
+  Item(long value) : bytes_(NumberText(value) + " ") {}
+  Item(long long value) : bytes_(NumberText(value) + " ") {}
+  Item(float value) : bytes_(RealText(value) + " ") {}
   const Text& bytes() const { return bytes_; }
 
  private:

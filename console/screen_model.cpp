@@ -62,7 +62,7 @@ void Screen::Scroll() {
 
 const Cell& Screen::At(int row, int column) const {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) RaiseFault(kIllegalCall);
-  return cells_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+  return cells_[static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)];
 }
 
 Text Screen::RowText(int row) const {

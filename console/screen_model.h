@@ -83,7 +83,7 @@ class Screen {
  private:
   void Scroll();
   Cell& CellAt(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * kColumns + (column - 1))];
+    return cells_[static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1)];
   }
 
   std::array<Cell, kRows * kColumns> cells_{};

@@ -36,8 +36,13 @@ class Input {
     bytes_.remove_prefix(1);
     return byte;
   }
+  // The next byte as a two's-complement number, -128 to 127.
+  int SignedByte() {
+    const int byte = Byte();
+    return byte < 128 ? byte : byte - 256;
+  }
   std::string Take(std::size_t count) {
-    const std::string taken(bytes_.substr(0, count));
+    std::string taken(bytes_.substr(0, count));
     bytes_.remove_prefix(taken.size());
     return taken;
   }

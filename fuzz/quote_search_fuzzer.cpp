@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char mode = static_cast<char>(input.Byte());
   const std::uint8_t lastByte = input.Byte();
   const std::int32_t last = lastByte == 0x7F ? INT32_MAX : static_cast<std::int8_t>(lastByte);
-  const auto count = static_cast<std::int16_t>(static_cast<std::int8_t>(input.Byte()));
+  const auto count = static_cast<std::int16_t>(input.SignedByte());
   const double seconds = input.Byte() * 337.25;
   const std::uint8_t settings = input.Byte();
   const std::string quotes = input.File((settings & 1) != 0, 96 * 1024);

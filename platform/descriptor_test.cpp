@@ -27,6 +27,7 @@ TEST(DescriptorTest, TheOwnerClosesItOnceAndReleaseGivesItBack) {
   {
     Descriptor first(a);
     Descriptor second(std::move(first));
+    // NOLINTNEXTLINE(bugprone-use-after-move): the owner moved from is what is looked at
     EXPECT_EQ(first.get(), -1);
     EXPECT_FALSE(first);
     EXPECT_EQ(second.get(), a);

@@ -32,7 +32,7 @@ void RunState::WriteConsoleUtf8(std::string_view utf8) {
 }
 
 Text RunState::ConsoleName(std::string_view name) const {
-  const Text shown = ShownName(name);
+  Text shown = ShownName(name);
   Text cp437;
   std::size_t missing = 0;
   if (settings.consoleUtf8 && Utf8ToCp437(shown, cp437, missing)) return cp437;

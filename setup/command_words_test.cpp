@@ -38,7 +38,7 @@ class SteppingClock final : public platform::Clock {
 };
 
 struct Words {
-  int Run(std::vector<std::string> words) {
+  int Run(const std::vector<std::string>& words) {
     out.str("");
     err.str("");
     WordServices services{fs, &flags, interpreter, clock, false, lockWait};

@@ -97,14 +97,15 @@ class PithysetTest : public ::testing::Test {
   static bool BorderShown(const TerminalHarness& t) { return BorderPhase(t) != 0; }
   // The phase (1 to 5) of the border shown whole; 0 for none.
   static int BorderPhase(const TerminalHarness& t) {
+    constexpr std::uint8_t kStar = '*', kBlank = ' ';
     for (int p = 1; p <= 5; ++p) {
       bool whole = true;
       for (int c = 1; c <= 80 && whole; ++c) {
-        whole = t.Cp437At(1, c) == ((p + c) % 5 == 2 ? '*' : ' ') &&
-                t.Cp437At(18, c) == ((c + 5 - p) % 5 == 1 ? '*' : ' ');
+        whole = t.Cp437At(1, c) == ((p + c) % 5 == 2 ? kStar : kBlank) &&
+                t.Cp437At(18, c) == ((c + 5 - p) % 5 == 1 ? kStar : kBlank);
       }
       for (int r = 2; r <= 17 && whole; ++r) {
-        const char star = (r + p) % 5 == 1 ? '*' : ' ';
+        const std::uint8_t star = (r + p) % 5 == 1 ? kStar : kBlank;
         whole = t.Cp437At(r, 80) == star && t.Cp437At(19 - r, 1) == star;
       }
       if (whole) return BorderColoured(t) ? p : 0;
