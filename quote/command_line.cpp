@@ -70,6 +70,17 @@ struct UsageError {
 
 void Put(platform::File& out, std::string_view text) { out.Write(text.data(), text.size()); }
 
+// Names and words as the reader of the diagnostics and the check is shown
+// them: control bytes as "?", and for a UTF-8 reader the C1 controls too.
+class Shown {
+ public:
+  explicit Shown(bool utf8Reader) : utf8Reader_(utf8Reader) {}
+  Text operator()(std::string_view name) const { return ShownName(name, utf8Reader_); }
+
+ private:
+  bool utf8Reader_;
+};
+
 std::size_t Number(std::string_view option, std::string_view value, std::size_t least, std::size_t most) {
   std::size_t n = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -191,15 +202,15 @@ ImportRequest ImportArguments(const std::vector<std::string>& args) {
 }
 
 // A fault as one diagnostic line: what failed, the file, and why.
-std::string FaultMessage(const Fault& fault, const char* what) {
+std::string FaultMessage(const Fault& fault, const char* what, const Shown& shown) {
   if (!fault.description().empty()) return "pithyquote: " + fault.description();
-  const std::string file = fault.detail() == "CON" ? "standard output" : ShownName(fault.detail());
+  const std::string file = fault.detail() == "CON" ? "standard output" : shown(fault.detail());
   return std::string("pithyquote: ") + (fault.detail() == "CON" ? "cannot write" : what) +
          (file.empty() ? "" : ": " + file) + ": " + FaultDescription(fault.code());
 }
 
 // Makes the limits of --fit part of the options, and tells them.
-void ApplyFit(ImportRequest& request, platform::FileSystem& fs, std::ostream& err) {
+void ApplyFit(ImportRequest& request, platform::FileSystem& fs, std::ostream& err, const Shown& shown) {
   ScreenFit fit;
   if (!ParseScreenSize(*request.fit, fit.rows, fit.columns)) {
     throw UsageError{"--fit takes ROWSxCOLUMNS, such as 25x80, not '" + *request.fit + "'"};
@@ -210,8 +221,8 @@ void ApplyFit(ImportRequest& request, platform::FileSystem& fs, std::ostream& er
     auto source = fs.Open(*request.fitSource, platform::Access::kInput);
     fit.place = FindMarker(*source, *request.marker);
     if (!fit.place.found) {
-      throw UsageError{"no line of " + ShownName(*request.fitSource) + " holds the marker '" +
-                       ShownName(*request.marker) + "'"};
+      throw UsageError{"no line of " + shown(*request.fitSource) + " holds the marker '" +
+                       shown(*request.marker) + "'"};
     }
     around = ", " + std::to_string(fit.place.above) + " above the marker and " +
              std::to_string(fit.place.below) + " below it";
@@ -231,9 +242,10 @@ void ApplyFit(ImportRequest& request, platform::FileSystem& fs, std::ostream& er
 // directories named. Inputs that cannot be collections are told and
 // counted in passedOver.
 void CollectInputs(platform::FileSystem& fs, const std::string& name, bool recursive, bool named,
-                   std::vector<std::string>& inputs, long& passedOver, std::ostream& err) {
+                   std::vector<std::string>& inputs, long& passedOver, std::ostream& err,
+                   const Shown& shown) {
   const auto passOver = [&](const std::string& why) {
-    err << "pithyquote: " << ShownName(name) << ": passed over: " << why << "\n";
+    err << "pithyquote: " << shown(name) << ": passed over: " << why << "\n";
     ++passedOver;
   };
   switch (fs.KindOf(name, named)) {
@@ -261,18 +273,18 @@ void CollectInputs(platform::FileSystem& fs, const std::string& name, bool recur
   const std::string prefix = name.ends_with('/') ? name : name + "/";
   for (const std::string& entry : names) {
     if (entry.starts_with(".") || entry.ends_with(".dat")) continue;
-    CollectInputs(fs, prefix + entry, recursive, false, inputs, passedOver, err);
+    CollectInputs(fs, prefix + entry, recursive, false, inputs, passedOver, err, shown);
   }
 }
 
 int Import(const std::vector<std::string>& args, platform::FileSystem& fs, platform::File& out,
-           std::ostream& err) {
+           std::ostream& err, const Shown& shown) {
   ImportRequest request = ImportArguments(args);
-  if (request.fit) ApplyFit(request, fs, err);
+  if (request.fit) ApplyFit(request, fs, err, shown);
   std::vector<std::string> inputs;
   long passedOver = 0;
   for (const std::string& name : request.files) {
-    CollectInputs(fs, name, request.recursive, true, inputs, passedOver, err);
+    CollectInputs(fs, name, request.recursive, true, inputs, passedOver, err, shown);
   }
   // Every file is opened once before anything is written, so that a
   // mistyped name costs nothing but the message.
@@ -281,8 +293,7 @@ int Import(const std::vector<std::string>& args, platform::FileSystem& fs, platf
     // The shell has emptied it already; appended to, it would be read
     // without end.
     if (out.SameFileAs(name)) {
-      err << "pithyquote: " << ShownName(name)
-          << " is standard output too: write the quotes to another file\n";
+      err << "pithyquote: " << shown(name) << " is standard output too: write the quotes to another file\n";
       return kQuoteExitError;
     }
   }
@@ -291,11 +302,11 @@ int Import(const std::vector<std::string>& args, platform::FileSystem& fs, platf
     auto file = fs.Open(name, platform::Access::kInput);
     const CollectionResult result = importer.Read(*file);
     if (!result.notText.empty()) {
-      err << "pithyquote: " << ShownName(name) << ": passed over: " << result.notText << "\n";
+      err << "pithyquote: " << shown(name) << ": passed over: " << result.notText << "\n";
       ++passedOver;
       continue;
     }
-    err << "pithyquote: " << ShownName(name) << ": " << result.in << (result.in == 1 ? " quote" : " quotes")
+    err << "pithyquote: " << shown(name) << ": " << result.in << (result.in == 1 ? " quote" : " quotes")
         << " in, " << result.out << " out, read as " << FormatName(result.format) << "\n";
   }
   importer.Flush();
@@ -314,8 +325,8 @@ struct CheckConfig {
   std::string quotePath;  // as the publisher in the configuration's directory opens it
 };
 
-std::optional<CheckConfig> ReadCheckConfig(platform::FileSystem& fs,
-                                           const std::optional<std::string>& named) {
+std::optional<CheckConfig> ReadCheckConfig(platform::FileSystem& fs, const std::optional<std::string>& named,
+                                           const Shown& shown) {
   CheckConfig config;
   config.named = named.has_value();
   config.name = named ? *named : kConfigFileName;
@@ -325,7 +336,7 @@ std::optional<CheckConfig> ReadCheckConfig(platform::FileSystem& fs,
       file->ReadAt(config.record.bytes.data(), kRecordLength, 0) != static_cast<std::size_t>(kRecordLength)) {
     // One that happens to lie about is not asked for: the check goes on without it.
     if (!named) return std::nullopt;
-    throw Fault::Described(kBadFileMode, ShownName(config.name) + " is not a configuration of " +
+    throw Fault::Described(kBadFileMode, shown(config.name) + " is not a configuration of " +
                                              std::to_string(kRecordLength) + " bytes");
   }
   config.quotePath = TrimTrailingBlanks(config.record.QuotePath());
@@ -339,12 +350,12 @@ std::optional<CheckConfig> ReadCheckConfig(platform::FileSystem& fs,
 // The stored quote count against what reindexing would store now. Gives
 // false when reindexing is due.
 bool CompareQuoteCount(platform::FileSystem& fs, const std::string& name, const CheckConfig& config,
-                       const CheckResult& checked, std::string& report) {
+                       const CheckResult& checked, std::string& report, const Shown& shown) {
   auto file = fs.Open(name, platform::Access::kInput);
   const long reindexed = CountQuoteFile(*file).stored;
   const long stored = config.record.QuoteCount();
   const std::string said =
-      ShownName(name) + ": QuoteCount in " + ShownName(config.name) + " is " + std::to_string(stored);
+      shown(name) + ": QuoteCount in " + shown(config.name) + " is " + std::to_string(stored);
   if (stored == reindexed) {
     report += said + ", as reindexing stores it\n";
     return true;
@@ -357,7 +368,8 @@ bool CompareQuoteCount(platform::FileSystem& fs, const std::string& name, const 
   return false;
 }
 
-int Check(const std::vector<std::string>& args, platform::FileSystem& fs, platform::File& out) {
+int Check(const std::vector<std::string>& args, platform::FileSystem& fs, platform::File& out,
+          const Shown& shown) {
   CheckOptions options;
   std::optional<std::string> configName;
   std::vector<std::string> files =
@@ -367,7 +379,7 @@ int Check(const std::vector<std::string>& args, platform::FileSystem& fs, platfo
                        if (name == "--max-width") options.maxWidth = Number(name, value);
                        if (name == "--config") configName = value;
                      });
-  const std::optional<CheckConfig> config = ReadCheckConfig(fs, configName);
+  const std::optional<CheckConfig> config = ReadCheckConfig(fs, configName, shown);
   if (files.empty()) {
     if (!config || config->quotePath.empty()) throw UsageError{"check needs a FILE"};
     files.push_back(config->quotePath);
@@ -377,30 +389,30 @@ int Check(const std::vector<std::string>& args, platform::FileSystem& fs, platfo
   for (const std::string& name : files) {
     auto file = fs.Open(name, platform::Access::kInput);
     std::string report;
-    const CheckResult checked = CheckQuoteFile(*file, ShownName(name), report, options);
+    const CheckResult checked = CheckQuoteFile(*file, shown(name), report, options);
     sound = checked.sound && sound;
     if (config && !config->quotePath.empty() &&
         (name == config->quotePath || file->SameFileAs(config->quotePath))) {
-      sound = CompareQuoteCount(fs, name, *config, checked, report) && sound;
+      sound = CompareQuoteCount(fs, name, *config, checked, report, shown) && sound;
       compared = true;
     }
     Put(out, report);
   }
   if (config && config->named && !compared) {
-    Put(out, ShownName(config->name) + ": its quote file " + ShownName(config->quotePath) +
+    Put(out, shown(config->name) + ": its quote file " + shown(config->quotePath) +
                  " was not checked: QuoteCount not compared\n");
   }
   return sound ? kQuoteExitDone : kQuoteExitFound;
 }
 
 int Count(const std::vector<std::string>& args, platform::FileSystem& fs, platform::File& out,
-          std::ostream& err) {
+          std::ostream& err, const Shown& shown) {
   if (args.size() != 2) throw UsageError{"count needs exactly one FILE"};
   auto file = fs.Open(args[1], platform::Access::kInput);
   const QuoteCountResult count = CountQuoteFile(*file);
   Put(out, std::to_string(count.stored) + "\n");
   if (count.counted != count.stored) {
-    err << "pithyquote: warning: " << ShownName(args[1]) << " holds " << count.counted
+    err << "pithyquote: warning: " << shown(args[1]) << " holds " << count.counted
         << " quotes; reindexing stores " << count.stored << ", and random mode chooses among the first "
         << count.stored << "\n";
   }
@@ -410,7 +422,8 @@ int Count(const std::vector<std::string>& args, platform::FileSystem& fs, platfo
 }  // namespace
 
 int RunQuoteTool(const std::vector<std::string>& args, platform::FileSystem& fs, platform::File& out,
-                 std::ostream& err) {
+                 std::ostream& err, bool utf8Reader) {
+  const Shown shown(utf8Reader);
   try {
     if (args.empty()) throw UsageError{"no command given"};
     const std::string& command = args[0];
@@ -423,14 +436,14 @@ int RunQuoteTool(const std::vector<std::string>& args, platform::FileSystem& fs,
       return kQuoteExitDone;
     }
     try {
-      if (command == "import") return Import(args, fs, out, err);
-      if (command == "check") return Check(args, fs, out);
-      if (command == "count") return Count(args, fs, out, err);
+      if (command == "import") return Import(args, fs, out, err, shown);
+      if (command == "check") return Check(args, fs, out, shown);
+      if (command == "count") return Count(args, fs, out, err, shown);
     } catch (const Fault& fault) {
-      err << FaultMessage(fault, "cannot read") << "\n";
+      err << FaultMessage(fault, "cannot read", shown) << "\n";
       return kQuoteExitError;
     }
-    throw UsageError{"unknown command '" + ShownName(command) + "'"};
+    throw UsageError{"unknown command '" + shown(command) + "'"};
   } catch (const UsageError& usage) {
     err << "pithyquote: " << usage.what << "\nTry 'pithyquote --help'.\n";
     return kQuoteExitError;

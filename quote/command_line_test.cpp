@@ -15,12 +15,13 @@ struct Ran {
   std::string err;
 };
 
-Ran RunTool(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {}) {
+Ran RunTool(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {},
+            bool utf8Reader = false) {
   platform::MemoryFileSystem fs;
   fs.files = files;
   auto out = fs.Open("CON", platform::Access::kOutput);
   std::ostringstream err;
-  const int status = RunQuoteTool(args, fs, *out, err);
+  const int status = RunQuoteTool(args, fs, *out, err, utf8Reader);
   return {status, fs.console, err.str()};
 }
 
@@ -68,6 +69,46 @@ TEST(CommandLineTest, AFileThatCannotBeReadIsNamed) {
     EXPECT_EQ(ran.status, 2) << args[0];
     EXPECT_EQ(ran.out, "") << args[0];
     EXPECT_EQ(ran.err, "pithyquote: cannot read: MISSING: File not found\n") << args[0];
+  }
+}
+
+// A name or word with control bytes cannot move the reader's cursor or start
+// an escape sequence: they are "?"; for a reader of UTF-8 the C1 controls
+// too (a lone 0x9B starts a sequence as ESC [ does), while its characters
+// stay whole. For a code page 437 reader bytes above 127 are characters.
+TEST(CommandLineTest, ControlBytesOfNamesAreShownAsQuestionMarks) {
+  const struct {
+    std::string name;
+    bool utf8Reader;
+    std::string shown;
+  } cases[] = {
+      {"M\x1b[31mX", false, "M?[31mX"},
+      {"M\x1b[31mX", true, "M?[31mX"},
+      {"M\x9b"
+       "31mX",
+       false,
+       "M\x9b"
+       "31mX"},
+      {"M\x9b"
+       "31mX",
+       true, "M?31mX"},
+      {"M\xc2\x9b"
+       "31mX",
+       true, "M?31mX"},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e",
+       true,
+       "Gr\xc3\xbc\xc3\x9f"
+       "e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const Ran missing = RunTool({"count", c.name}, {}, c.utf8Reader);
+    EXPECT_EQ(missing.err, "pithyquote: cannot read: " + c.shown + ": File not found\n");
+    const Ran unknown = RunTool({c.name}, {}, c.utf8Reader);
+    EXPECT_EQ(unknown.err, "pithyquote: unknown command '" + c.shown + "'\nTry 'pithyquote --help'.\n");
+    const Ran checked = RunTool({"check", c.name}, {{c.name, "A quote.\r\n\r\n"}}, c.utf8Reader);
+    EXPECT_EQ(checked.out.rfind(c.shown + ":", 0), 0u) << checked.out;
   }
 }
 

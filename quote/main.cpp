@@ -6,6 +6,7 @@
 #include "platform/fault.h"
 #include "platform/file_system.h"
 #include "platform/standard_descriptors.h"
+#include "platform/terminal.h"
 #include "quote/command_line.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   platform::FileSystem& fs = platform::PosixFileSystem();
   try {
     auto out = fs.Open("CON", platform::Access::kOutput);
-    return pithy::RunQuoteTool(args, fs, *out, std::cerr);
+    return pithy::RunQuoteTool(args, fs, *out, std::cerr, platform::TerminalIsUtf8());
   } catch (const pithy::Fault& fault) {
     std::cerr << "pithyquote: cannot write: standard output: " << pithy::FaultDescription(fault.code())
               << "\n";

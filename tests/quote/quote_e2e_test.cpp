@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_conventions.h"
@@ -270,6 +272,24 @@ TEST(PithyquoteTest, HelpVersionAndErrors) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "pithyquote: cannot read: NOSUCH: File not found\n");
+}
+
+// Whether the C1 controls of a name are "?" depends on the reader: the
+// locale says whether standard error is read as UTF-8.
+TEST(PithyquoteTest, TheLocaleDecidesHowANameIsShown) {
+  Board board;
+  const std::string name =
+      "Q\x9b"
+      "31mX";
+  for (const auto& [locale, shown] : {std::pair<std::string, std::string>{"C.UTF-8", "Q?31mX"},
+                                      std::pair<std::string, std::string>{"C", name}}) {
+    SCOPED_TRACE(locale);
+    ASSERT_EQ(setenv("LC_ALL", locale.c_str(), 1), 0);
+    const Ran ran = Pithyquote(board, {"count", name});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "pithyquote: cannot read: " + shown + ": File not found\n");
+  }
+  ASSERT_EQ(setenv("LC_ALL", "C", 1), 0);
 }
 
 // Collections as Debian ships them, of our own writing.
