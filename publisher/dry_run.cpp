@@ -30,14 +30,19 @@ class HeldFile final : public platform::File {
   std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
     const std::string& bytes = Bytes();
     if (offset >= bytes.size()) return 0;
-    const std::size_t got = std::min<std::size_t>(size, bytes.size() - offset);
-    std::memcpy(buffer, bytes.data() + offset, got);
+    const auto start = static_cast<std::size_t>(offset);
+    const std::size_t got = std::min(size, bytes.size() - start);
+    std::memcpy(buffer, bytes.data() + start, got);
     return got;
   }
   void WriteAt(const char* data, std::size_t size, std::uint64_t offset) override {
     std::string& bytes = Bytes();
-    if (bytes.size() < offset + size) bytes.resize(offset + size);
-    std::memcpy(bytes.data() + offset, data, size);
+    // What a dry run keeps is held in memory, which is full where memory
+    // ends (on a 32-bit system, at 4 GB at most).
+    if (offset > bytes.max_size() - size) throw Fault(kDiskFull);
+    const auto start = static_cast<std::size_t>(offset);
+    if (bytes.size() < start + size) bytes.resize(start + size);
+    std::memcpy(bytes.data() + start, data, size);
   }
   std::uint64_t Size() override { return Bytes().size(); }
   int Handle() const override { return -1; }
