@@ -178,30 +178,40 @@ Text TrimBlanks(std::string_view text) {
   return TrimTrailingBlanks(text.substr(first));
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the start of the bytes,
-// and its code point; 0 when none starts there (a stray or cut-short byte,
-// an overlong form, a surrogate, a value past U+10FFFF).
-std::size_t Utf8CharacterAt(std::string_view bytes, char32_t& character) {
+std::size_t DecodeUtf8(std::string_view bytes, char32_t& character) {
+  if (bytes.empty()) return 0;
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || bytes.size() < length) return 0;
-  character = lead & (0x7Fu >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    character = character << 6 | (next & 0x3Fu);
+  std::size_t length;
+  char32_t c;
+  char32_t least;
+  if (lead < 0x80) {
+    character = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    c = lead & 0x1Fu;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    c = lead & 0x0Fu;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    c = lead & 0x07u;
+    least = 0x10000;
+  } else {
+    return 0;
   }
-  const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-  if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) return 0;
+  if (bytes.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(bytes[k]);
+    if ((byte & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte & 0x3Fu);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  character = c;
   return length;
 }
-
-}  // namespace
 
 Text ShownName(std::string_view name, bool utf8Reader) {
   Text shown;
@@ -214,7 +224,7 @@ Text ShownName(std::string_view name, bool utf8Reader) {
       continue;
     }
     char32_t character = 0;
-    const std::size_t length = byte < 128 || !utf8Reader ? 0 : Utf8CharacterAt(name.substr(at), character);
+    const std::size_t length = byte < 128 || !utf8Reader ? 0 : DecodeUtf8(name.substr(at), character);
     if (length == 0) {
       shown += byte >= 128 && byte < 160 && utf8Reader ? '?' : static_cast<char>(byte);
       ++at;

@@ -71,6 +71,11 @@ Text TrimTrailingBlanks(std::string_view text);
 // Leading and trailing blanks dropped.
 Text TrimBlanks(std::string_view text);
 
+// The character of the UTF-8 sequence at the start of bytes, and the
+// sequence's length; 0 when none starts there (a stray or cut-short byte, an
+// overlong form, a surrogate, a value past U+10FFFF).
+std::size_t DecodeUtf8(std::string_view bytes, char32_t& character);
+
 // A name (of a file, of a terminal type) as the console and the log show it:
 // every control byte (0 to 31 and 127) is a "?", so that a crafted name
 // cannot move the cursor, erase its own line or start an escape sequence.

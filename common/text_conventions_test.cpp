@@ -170,5 +170,39 @@ TEST(FormatItemsTest, ItemsLineEndsAndContinueMark) {
   EXPECT_EQ(FormatItems({"a\r\nb"}), "a\r\nb\r\n");
 }
 
+TEST(DecodeUtf8Test, OneCharacterOrNone) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t length;
+    char32_t character;
+  } cases[] = {
+      {"ASCII", "ab", 1, U'a'},
+      {"two bytes", "\xC3\xBC!", 2, U'ü'},
+      {"three bytes", "\xE2\x96\xA0", 3, U'\u25A0'},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+      {"the last character", "\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
+      {"a code page 437 byte",
+       "\x81"
+       "ber",
+       0, 0},
+      {"a continuation byte first", "\xBC", 0, 0},
+      {"cut short", "\xE2\x96", 0, 0},
+      {"no continuation", "\xC3(", 0, 0},
+      {"overlong", "\xC0\xAF", 0, 0},
+      {"overlong in three", "\xE0\x80\xAF", 0, 0},
+      {"a surrogate", "\xED\xA0\x80", 0, 0},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"nothing", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    char32_t character = 0;
+    EXPECT_EQ(DecodeUtf8(c.bytes, character), c.length) << c.name;
+    if (c.length > 0) {
+      EXPECT_EQ(character, c.character) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pithy

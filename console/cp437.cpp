@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "common/text_conventions.h"
+
 namespace pithy {
 
 namespace {
@@ -58,41 +60,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-std::size_t DecodeUtf8(std::string_view bytes, char32_t& character) {
-  if (bytes.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length;
-  char32_t c;
-  char32_t least;
-  if (lead < 0x80) {
-    character = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1Fu;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0Fu;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07u;
-    least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto byte = static_cast<unsigned char>(bytes[k]);
-    if ((byte & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte & 0x3Fu);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  character = c;
-  return length;
 }
 
 bool Utf8ToCp437(std::string_view utf8, std::string& cp437, std::size_t& missing) {

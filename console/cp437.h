@@ -25,11 +25,6 @@ void AppendUtf8(std::string& out, char32_t character);
 // lacks, and for each byte that is no part of a well-formed character.
 std::string Cp437Cells(std::string_view utf8);
 
-// The character of the UTF-8 sequence at the start of bytes, and the
-// sequence's length; 0 when none starts there (a stray or cut-short byte, an
-// overlong form, a surrogate, a value past U+10FFFF).
-std::size_t DecodeUtf8(std::string_view bytes, char32_t& character);
-
 // The code-page-437 bytes of UTF-8 text: ASCII as it is, every other
 // character as its byte, or "?" where the code page has none (counted in
 // missing). False, with cp437 untouched, when the bytes are not UTF-8.

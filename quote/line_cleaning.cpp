@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text_conventions.h"
+
 namespace pithy {
 
 namespace {
@@ -32,42 +34,6 @@ bool AllPlain(std::string_view bytes) {
   return true;
 }
 
-// The length of the UTF-8 sequence that starts at bytes[i], or 0 when none
-// does: no overlong forms, no surrogates, nothing past U+10FFFF.
-std::size_t SequenceAt(std::string_view bytes, std::size_t i, char32_t& character) {
-  const auto b0 = static_cast<unsigned char>(bytes[i]);
-  std::size_t n;
-  char32_t c;
-  char32_t least;
-  if (b0 < 0x80) {
-    character = b0;
-    return 1;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-    c = b0 & 0x1Fu;
-    least = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-    c = b0 & 0x0Fu;
-    least = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-    c = b0 & 0x07u;
-    least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() - i < n) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(bytes[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  character = c;
-  return n;
-}
-
 }  // namespace
 
 bool IsUtf8(std::string_view bytes) {
@@ -83,7 +49,7 @@ bool IsUtf8(std::string_view bytes) {
       }
     }
     char32_t c;
-    const std::size_t n = SequenceAt(bytes, i, c);
+    const std::size_t n = DecodeUtf8(bytes.substr(i), c);
     if (n == 0) return false;
     i += n;
   }
@@ -113,7 +79,7 @@ void LineCleaner::Clean(std::string_view raw, bool utf8, std::string& out) {
     while (i < raw.size()) {
       char32_t c = static_cast<unsigned char>(raw[i]);
       std::size_t n = 1;
-      if (utf8 && c >= 0x80) n = SequenceAt(raw, i, c);
+      if (utf8 && c >= 0x80) n = DecodeUtf8(raw.substr(i), c);
       if (n == 0) {
         // A caller that did not look first: a byte that starts no character.
         n = 1;
