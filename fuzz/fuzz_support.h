@@ -1,5 +1,6 @@
 // What the harnesses share: the check that turns a broken property into a
-// crash libFuzzer records, a reader of the harness input, and plain
+// crash libFuzzer records, a reader of the harness input, a file read in
+// chunks, and plain
 // byte-at-a-time readings of the text-file rules to compare the real code with.
 #pragma once
 
@@ -8,9 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace pithy::fuzz {
 
@@ -53,6 +58,37 @@ class Input {
 
  private:
   std::string_view bytes_;
+};
+
+// A file whose reads give a few bytes at a time: the sizes given, one after
+// another and round again; with no sizes, each read gives what it asks for.
+class ChunkedFile final : public platform::File {
+ public:
+  ChunkedFile(std::string bytes, std::vector<std::size_t> sizes)
+      : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = ReadAt(buffer, size, at_);
+    at_ += n;
+    return n;
+  }
+  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t chunk = sizes_.empty() ? size : sizes_[reads_++ % sizes_.size()];
+    const std::size_t n = std::min({size, chunk, bytes_.size() - static_cast<std::size_t>(offset)});
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+  }
+  void Write(const char*, std::size_t) override { std::abort(); }
+  void WriteAt(const char*, std::size_t, std::uint64_t) override { std::abort(); }
+  std::uint64_t Size() override { return bytes_.size(); }
+  int Handle() const override { return -1; }
+  bool SameFileAs(const std::string&) const override { return false; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> sizes_;
+  std::size_t at_ = 0;
+  std::size_t reads_ = 0;
 };
 
 // The data of a text file: its bytes up to the first byte 26.

@@ -17,41 +17,11 @@
 namespace pithy {
 namespace {
 
-// A file whose reads give a few bytes at a time, in sizes the input chooses.
-// The reader fills its first buffer whole, to tell the file's line ends; the
-// buffers after it end wherever a read does, so that in a file past the
-// first buffer line ends fall on every side of a buffer's edge.
-class ChunkedFile final : public platform::File {
- public:
-  ChunkedFile(std::string bytes, std::vector<std::size_t> sizes)
-      : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = ReadAt(buffer, size, at_);
-    at_ += n;
-    return n;
-  }
-  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t chunk = sizes_.empty() ? size : sizes_[reads_++ % sizes_.size()];
-    const std::size_t n = std::min({size, chunk, bytes_.size() - static_cast<std::size_t>(offset)});
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return n;
-  }
-  void Write(const char*, std::size_t) override { std::abort(); }
-  void WriteAt(const char*, std::size_t, std::uint64_t) override { std::abort(); }
-  std::uint64_t Size() override { return bytes_.size(); }
-  int Handle() const override { return -1; }
-  bool SameFileAs(const std::string&) const override { return false; }
-
- private:
-  std::string bytes_;
-  std::vector<std::size_t> sizes_;
-  std::size_t at_ = 0;
-  std::size_t reads_ = 0;
-};
-
 // How the file is handed over (the sizes of its reads) and which build of
-// the block scan reads it.
+// the block scan reads it. The reader fills its first buffer whole, to tell
+// the file's line ends; the buffers after it end wherever a read does, so
+// that in a file past the first buffer line ends fall on every side of a
+// buffer's edge.
 struct Delivery {
   std::vector<std::size_t> sizes;
   BlockScanner scanner = BlockScanner::kFastest;
@@ -61,7 +31,7 @@ struct Delivery {
 struct Reading {
   Reading(const std::string& bytes, const Delivery& delivery)
       : file(bytes, delivery.sizes), reader(file, delivery.scanner) {}
-  ChunkedFile file;
+  fuzz::ChunkedFile file;
   LineReader reader;
 };
 

@@ -20,34 +20,6 @@
 namespace pithy {
 namespace {
 
-// A collection whose reads give at most a few bytes at a time, so that lines
-// and line ends fall across reads.
-class ChunkedFile final : public platform::File {
- public:
-  ChunkedFile(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = ReadAt(buffer, size, at_);
-    at_ += n;
-    return n;
-  }
-  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t n = std::min({size, chunk_, bytes_.size() - static_cast<std::size_t>(offset)});
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return n;
-  }
-  void Write(const char*, std::size_t) override { std::abort(); }
-  void WriteAt(const char*, std::size_t, std::uint64_t) override { std::abort(); }
-  std::uint64_t Size() override { return bytes_.size(); }
-  int Handle() const override { return -1; }
-  bool SameFileAs(const std::string&) const override { return false; }
-
- private:
-  std::string bytes_;
-  std::size_t chunk_;
-  std::uint64_t at_ = 0;
-};
-
 // The fortune format shows in a file when a line, without the CR before its
 // LF, is a separator or starts with "%%".
 bool NaiveFortune(std::string_view file) {
@@ -90,7 +62,10 @@ void Run(const std::uint8_t* data, std::size_t size) {
 
   platform::MemoryFileSystem fs;
   auto out = fs.Open("CON", platform::Access::kOutput);
-  ChunkedFile file(collection, chunk == 0 ? SIZE_MAX : chunk);
+  // Reads of at most a few bytes, so that lines and line ends fall across
+  // reads; 0 for reads as large as asked.
+  fuzz::ChunkedFile file(collection,
+                         chunk == 0 ? std::vector<std::size_t>{} : std::vector<std::size_t>{chunk});
   FUZZ_CHECK(SurveyCollection(file).fortune == NaiveFortune(collection));
   Importer importer(options, *out);
   const CollectionResult result = importer.Read(file);
