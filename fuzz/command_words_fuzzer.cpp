@@ -15,22 +15,11 @@
 #include "setup/command_words.h"
 #include "tests/support/fake_command_interpreter.h"
 #include "tests/support/fake_keyboard_flags.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/memory_file_system.h"
 
 namespace pithy {
 namespace {
-
-// Moves on at every look, so that the light stage's short waits pass.
-class SteppingClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() override {
-    seconds_ += 0.02;
-    return {2026, 12, 12, seconds_};
-  }
-
- private:
-  double seconds_ = 3600;
-};
 
 // The length of the UTF-8 character at the start, 0 when none starts there.
 std::size_t CharacterLength(std::string_view bytes, char32_t& character) {
@@ -114,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::FakeKeyboardFlags flags;
   platform::FakeCommandInterpreter interpreter;
-  SteppingClock clock;
+  platform::SteppingClock clock;
   WordServices services{fs, &flags, interpreter, clock, utf8Reader};
   std::ostringstream out;
   std::ostringstream err;

@@ -8,6 +8,7 @@
 #include "common/config_record.h"
 #include "tests/support/fake_command_interpreter.h"
 #include "tests/support/fake_keyboard_flags.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_support.h"
 
@@ -24,19 +25,6 @@ class StuckFlags final : public platform::KeyboardFlags {
   void Write(std::uint8_t) override {}
 };
 
-// A clock that moves on by 20 ms at every look, so that the light stage's
-// short waits pass at once.
-class SteppingClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() override {
-    seconds_ += 0.02;
-    return {2026, 12, 12, seconds_};
-  }
-
- private:
-  double seconds_ = 3600;
-};
-
 struct Words {
   int Run(const std::vector<std::string>& words) {
     out.str("");
@@ -50,7 +38,7 @@ struct Words {
   platform::MemoryFileSystem fs;
   platform::FakeKeyboardFlags flags{0xC1};
   platform::FakeCommandInterpreter interpreter;
-  SteppingClock clock;
+  platform::SteppingClock clock;
   std::chrono::milliseconds lockWait = std::chrono::seconds(7);
   std::ostringstream out;
   std::ostringstream err;

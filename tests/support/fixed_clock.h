@@ -1,4 +1,4 @@
-// A clock for unit tests.
+// Clocks for unit tests and fuzz harnesses.
 #pragma once
 
 #include "platform/clock.h"
@@ -14,6 +14,19 @@ class FixedClock : public Clock {
 
  private:
   LocalTime time_;
+};
+
+// A clock that moves on by 20 ms at every look, so that short waits (the
+// light stage's) pass at once.
+class SteppingClock final : public Clock {
+ public:
+  LocalTime Now() override {
+    seconds_ += 0.02;
+    return {2026, 12, 12, seconds_};
+  }
+
+ private:
+  double seconds_ = 3600;
 };
 
 }  // namespace platform
